@@ -1,0 +1,31 @@
+# make build           the program at build/vimetra
+# make run ARGS="..."  runs it (no ARGS: the window)
+# make test            builds and runs every test, then again under
+#                      AddressSanitizer and UndefinedBehaviorSanitizer
+JOBS ?= $(shell nproc)
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+
+.PHONY: build run test test-plain test-sanitize deps clean bench fuzz
+
+deps:
+	@sh scripts/install-deps
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/vimetra $(ARGS)
+
+test-plain: build
+	cd build && $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVIMETRA_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+test: test-plain test-sanitize
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,31 @@
+#ifndef VIMETRA_FORMATS_CFORMAT_H
+#define VIMETRA_FORMATS_CFORMAT_H
+
+class CMediaInfo;
+class wxApp;
+class wxButton;
+class wxFFile;
+class wxGauge;
+class wxString;
+
+// One file format. Open() opens the file and checks the signature; only when
+// it succeeds is Analyse() called, which reads the file and fills the record.
+// The gauge, cancel button and application are all given or all null; only
+// the Ogg analyser uses them.
+class CFormat
+{
+public:
+    explicit CFormat(CMediaInfo* info);
+    virtual ~CFormat();
+    CFormat(const CFormat&) = delete;
+    CFormat& operator=(const CFormat&) = delete;
+
+    virtual bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) = 0;
+    virtual bool Open(const wxString& fileName) = 0;
+
+protected:
+    wxFFile* file;     // owned, created closed
+    CMediaInfo* info;  // not owned
+};
+
+#endif

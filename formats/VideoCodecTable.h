@@ -1,0 +1,23 @@
+#ifndef VIMETRA_FORMATS_VIDEOCODECTABLE_H
+#define VIMETRA_FORMATS_VIDEOCODECTABLE_H
+
+#include <string>
+
+// One row of the video four-character-code table. Texts are ISO 8859-1.
+struct VideoCodecRow
+{
+    char key[5];
+    char description[50];
+};
+
+extern const VideoCodecRow VideoCodecTable[358];
+
+// The description of the first row whose key equals the code (four bytes as
+// stored in the file, ending at the first zero byte), ASCII letter case
+// ignored; nullptr when no row matches.
+const char* FindVideoCodec(const char code[4]);
+
+// "<description or Inconnu> (4CC : <code as read>)"
+std::string FormatVideoCodec(const char* description, const char code[4]);
+
+#endif

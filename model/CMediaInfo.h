@@ -1,0 +1,71 @@
+#ifndef VIMETRA_MODEL_CMEDIAINFO_H
+#define VIMETRA_MODEL_CMEDIAINFO_H
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "model/AudioTrack.h"
+
+// What an analyser found inside one file. The texts are ISO 8859-1 bytes;
+// presenters convert them (see TextEncoding). A duration of 0 means that the
+// file has no video, whatever the other video fields hold.
+class CMediaInfo
+{
+public:
+    CMediaInfo();
+    ~CMediaInfo();
+    CMediaInfo(const CMediaInfo&) = delete;
+    CMediaInfo& operator=(const CMediaInfo&) = delete;
+
+    void SetType(const char* type);
+    const char* GetType() const { return type; }
+    void SetDuration(uint32_t seconds) { duration = seconds; }
+    uint32_t GetDuration() const { return duration; }
+    void SetWidth(uint32_t w) { width = w; }
+    uint32_t GetWidth() const { return width; }
+    void SetHeight(uint32_t h) { height = h; }
+    uint32_t GetHeight() const { return height; }
+    void SetFrameRate(float fps) { frameRate = fps; }
+    float GetFrameRate() const { return frameRate; }
+    void SetVideoCodec(const char* codec);
+    const char* GetVideoCodec() const { return videoCodec; }
+    void SetVideoBitrate(uint32_t kbps) { videoBitrate = kbps; }
+    uint32_t GetVideoBitrate() const { return videoBitrate; }
+    uint64_t GetVideoBytes() const { return videoBytes; }
+    uint32_t GetSubtitleCount() const { return subtitleCount; }
+
+    // Appends a zeroed entry and returns its index. Ends the process with
+    // status -1 when memory runs out.
+    uint32_t AddAudioTrack();
+    void SetAudioTrack(uint32_t index, const AudioTrack& track);
+    void SetAudioTrackDuration(uint32_t index, uint32_t seconds);
+    uint32_t GetAudioTrackCount() const { return audioTrackCount; }
+    // Out-of-range indexes read as an empty text and zeros.
+    const char* GetAudioCodec(uint32_t index) const;
+    uint16_t GetAudioChannels(uint32_t index) const;
+    uint32_t GetAudioBitrate(uint32_t index) const;
+    uint32_t GetAudioSampleRate(uint32_t index) const;
+    uint32_t GetAudioDuration(uint32_t index) const;
+
+    // "%lu h %lu min %lu s"
+    static wxString DurationText(uint32_t seconds);
+
+    // Updated in place by the Ogg analyser. 64-bit so that the byte count of
+    // a video stream larger than 4 GiB stays right.
+    uint64_t videoBytes;
+    uint32_t subtitleCount;
+
+private:
+    char type[20];
+    uint32_t duration;
+    uint32_t width;
+    uint32_t height;
+    float frameRate;
+    char videoCodec[72];
+    uint32_t videoBitrate;
+    uint32_t audioTrackCount;
+    AudioTrack* audioTracks;
+};
+
+#endif

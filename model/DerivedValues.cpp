@@ -1,0 +1,80 @@
+#include "model/DerivedValues.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "model/CMediaInfo.h"
+
+std::string DerivedValues::Fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return NotAvailable;
+    // to_chars rounds the exact binary value like glibc's printf and never
+    // looks at the locale (GTK sets LC_NUMERIC in the window).
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return NotAvailable;
+    return std::string(buffer, result.ptr);
+}
+
+std::string DerivedValues::Resolution(const CMediaInfo& info)
+{
+    const float ratio = static_cast<float>(info.GetWidth()) / static_cast<float>(info.GetHeight());
+    return std::to_string(info.GetWidth()) + "x" + std::to_string(info.GetHeight()) + " (" +
+           (std::isfinite(ratio) ? Fixed(ratio, 2) + ":1" : std::string(NotAvailable)) + ")";
+}
+
+std::string DerivedValues::FrameRate(const CMediaInfo& info)
+{
+    const double fps = info.GetFrameRate();
+    return std::isfinite(fps) ? Fixed(fps, 3) + " fps" : std::string(NotAvailable);
+}
+
+std::string DerivedValues::VideoBitrate(const CMediaInfo& info)
+{
+    return std::to_string(info.GetVideoBitrate()) + " kbits/s";
+}
+
+std::string DerivedValues::BitsPerPixel(const CMediaInfo& info)
+{
+    const double bitsPerSecond = info.GetVideoBitrate() * 1000.0;
+    const float pixelsPerLine = static_cast<float>(info.GetWidth()) * info.GetFrameRate();
+    const double bpp = bitsPerSecond / (static_cast<double>(info.GetHeight()) * pixelsPerLine);
+    return std::isfinite(bpp) ? Fixed(bpp, 3) + " bits/px" : std::string(NotAvailable);
+}
+
+std::string DerivedValues::Duration(uint32_t seconds)
+{
+    return std::to_string(seconds / 3600) + " h " + std::to_string((seconds / 60) % 60) + " min " +
+           std::to_string(seconds % 60) + " s";
+}
+
+std::string DerivedValues::AudioChannels(const CMediaInfo& info, uint32_t track)
+{
+    return std::to_string(info.GetAudioChannels(track));
+}
+
+std::string DerivedValues::AudioSampleRate(const CMediaInfo& info, uint32_t track)
+{
+    return std::to_string(info.GetAudioSampleRate(track)) + " Hz";
+}
+
+std::string DerivedValues::AudioBitrate(const CMediaInfo& info, uint32_t track)
+{
+    return std::to_string(info.GetAudioBitrate(track)) + " kbits/s";
+}
+
+std::string DerivedValues::SubtitleCount(const CMediaInfo& info)
+{
+    return std::to_string(info.GetSubtitleCount());
+}
+
+std::string DerivedValues::FileSize(int64_t length)
+{
+    // Single precision throughout: length as float times 1/1048576.
+    const float megabytes = static_cast<float>(length) * 9.5367431640625e-07f;
+    if (!(megabytes > 0.0f))
+        return NotAvailable;
+    return Fixed(megabytes, 3) + " Mo";
+}

@@ -1,0 +1,171 @@
+#include "report/TextEncoding.h"
+
+#include <cstring>
+
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+namespace
+{
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80)
+    {
+        out += static_cast<char>(c);
+    }
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// One character of XML character data, escaped.
+void AppendXmlChar(std::string& out, uint32_t c)
+{
+    switch (c)
+    {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    default: break;
+    }
+    const bool allowed = c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    if (allowed)
+        AppendUtf8(out, c);
+    else
+        out += '?';
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one
+// (overlong forms, surrogates and code points above U+10FFFF are invalid).
+size_t Utf8SequenceAt(const std::string& s, size_t i, uint32_t& code)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    size_t length;
+    uint32_t c;
+    uint32_t minimum;
+    if (b0 < 0x80)
+    {
+        code = b0;
+        return 1;
+    }
+    else if ((b0 & 0xE0) == 0xC0)
+    {
+        length = 2; c = b0 & 0x1F; minimum = 0x80;
+    }
+    else if ((b0 & 0xF0) == 0xE0)
+    {
+        length = 3; c = b0 & 0x0F; minimum = 0x800;
+    }
+    else if ((b0 & 0xF8) == 0xF0)
+    {
+        length = 4; c = b0 & 0x07; minimum = 0x10000;
+    }
+    else
+    {
+        return 0;
+    }
+    if (i + length > s.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    code = c;
+    return length;
+}
+}
+
+wxString TextEncoding::FromLatin1(const char* text)
+{
+    return wxString(text, wxConvISO8859_1);
+}
+
+std::string TextEncoding::Latin1ToUtf8(const char* text)
+{
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        AppendUtf8(out, *p);
+    return out;
+}
+
+std::string TextEncoding::ToLocal(const wxString& text)
+{
+    const wxCharBuffer whole = text.mb_str(wxConvLocal);
+    if (whole.data() != nullptr && (whole.length() > 0 || text.empty()))
+        return std::string(whole.data(), whole.length());
+
+    // Some character has no form in the local set: convert one at a time.
+    std::string out;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxString one(*it);
+        const wxCharBuffer local = one.mb_str(wxConvLocal);
+        if (local.data() != nullptr && local.length() > 0)
+            out.append(local.data(), local.length());
+        else if (static_cast<wxUniChar>(*it).GetValue() <= 0xFF)
+            out += static_cast<char>(static_cast<wxUniChar>(*it).GetValue());
+        else
+            out += '?';
+    }
+    return out;
+}
+
+std::string TextEncoding::PathBytes(const wxFileName& name)
+{
+    const wxString path = name.GetFullPath();
+    const wxCharBuffer bytes = path.fn_str();
+    if (bytes.data() != nullptr)
+        return std::string(bytes.data(), bytes.length());
+    return std::string(path.utf8_str().data());
+}
+
+std::string TextEncoding::XmlFromBytes(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    for (size_t i = 0; i < bytes.size();)
+    {
+        uint32_t code = 0;
+        const size_t length = Utf8SequenceAt(bytes, i, code);
+        if (length == 0)
+        {
+            AppendXmlChar(out, static_cast<unsigned char>(bytes[i]));
+            ++i;
+        }
+        else
+        {
+            AppendXmlChar(out, code);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string TextEncoding::XmlFromLatin1(const char* text)
+{
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        AppendXmlChar(out, *p);
+    return out;
+}

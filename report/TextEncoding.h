@@ -1,0 +1,36 @@
+#ifndef VIMETRA_REPORT_TEXTENCODING_H
+#define VIMETRA_REPORT_TEXTENCODING_H
+
+#include <string>
+
+#include <wx/string.h>
+
+class wxFileName;
+
+// Conversions between the record's ISO 8859-1 texts, file names as the
+// file system stores them (any bytes), the local 8-bit character set of the
+// text report and the UTF-8 of the XML report. None of them drops text.
+class TextEncoding
+{
+public:
+    // Record and codec-table texts are ISO 8859-1, whatever the locale.
+    static wxString FromLatin1(const char* text);
+    static std::string Latin1ToUtf8(const char* text);
+
+    // Wide text in the local 8-bit character set. A character that the
+    // local set cannot hold falls back to its ISO 8859-1 byte, or "?" above
+    // U+00FF, so that a label such as "Durée" survives the C locale.
+    static std::string ToLocal(const wxString& text);
+
+    // The bytes of a file name as the file system has them.
+    static std::string PathBytes(const wxFileName& name);
+
+    // Bytes (UTF-8 where valid; any other byte is read as ISO 8859-1) as
+    // UTF-8 XML character data: &, < and > escaped, and the control
+    // characters that XML 1.0 forbids written as "?".
+    static std::string XmlFromBytes(const std::string& bytes);
+    // ISO 8859-1 text as UTF-8 XML character data, escaped the same way.
+    static std::string XmlFromLatin1(const char* text);
+};
+
+#endif

@@ -1,0 +1,62 @@
+#include "report/XmlReport.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+
+#include "model/CMediaInfo.h"
+#include "model/DerivedValues.h"
+#include "report/TextEncoding.h"
+
+namespace
+{
+void Element(std::string& out, const char* indent, const char* name, const std::string& content)
+{
+    out += indent;
+    out += '<';
+    out += name;
+    out += '>';
+    out += content;
+    out += "</";
+    out += name;
+    out += ">\r\n";
+}
+}
+
+std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info)
+{
+    std::string out;
+    out.reserve(1024);
+    out += "<fichier>\r\n";
+    Element(out, "\t", "nom", TextEncoding::XmlFromBytes(TextEncoding::PathBytes(fileName)));
+    Element(out, "\t", "type", TextEncoding::XmlFromLatin1(info.GetType()));
+    if (info.GetDuration() != 0)
+    {
+        out += "\t<video>\r\n";
+        Element(out, "\t\t", "duree", DerivedValues::Duration(info.GetDuration()));
+        Element(out, "\t\t", "resolution", DerivedValues::Resolution(info));
+        Element(out, "\t\t", "framerate", DerivedValues::FrameRate(info));
+        Element(out, "\t\t", "codec", TextEncoding::XmlFromLatin1(info.GetVideoCodec()));
+        Element(out, "\t\t", "bitrate", DerivedValues::VideoBitrate(info));
+        Element(out, "\t\t", "qualite", DerivedValues::BitsPerPixel(info));
+        out += "\t</video>\r\n";
+    }
+    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
+    {
+        out += "\t<audio>\r\n";
+        Element(out, "\t\t", "duree", DerivedValues::Duration(info.GetAudioDuration(i)));
+        Element(out, "\t\t", "canaux", DerivedValues::AudioChannels(info, i));
+        Element(out, "\t\t", "frequence", DerivedValues::AudioSampleRate(info, i));
+        Element(out, "\t\t", "codec", TextEncoding::XmlFromLatin1(info.GetAudioCodec(i)));
+        Element(out, "\t\t", "bitrate", DerivedValues::AudioBitrate(info, i));
+        out += "\t</audio>\r\n";
+    }
+    Element(out, "\t", "sous-titres", DerivedValues::SubtitleCount(info));
+    out += "</fichier>\r\n";
+    return out;
+}
+
+void WriteXmlReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info)
+{
+    const std::string report = XmlReport(fileName, info);
+    output.Write(report.data(), report.size());
+}

@@ -1,0 +1,16 @@
+#ifndef VIMETRA_REPORT_XMLREPORT_H
+#define VIMETRA_REPORT_XMLREPORT_H
+
+#include <string>
+
+class CMediaInfo;
+class wxFile;
+class wxFileName;
+
+// One "fichier" element in UTF-8, every line ending in CRLF. Always
+// well-formed, whatever bytes the path or the codec texts hold.
+std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info);
+
+void WriteXmlReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info);
+
+#endif

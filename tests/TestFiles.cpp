@@ -1,0 +1,112 @@
+#include "TestFiles.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <wx/filename.h>
+
+#include "app/FileNameEncoding.h"
+#include "formats/CAnalyser.h"
+#include "model/CMediaInfo.h"
+
+namespace TestFiles
+{
+std::string Data(const std::string& name)
+{
+    return std::string(VIMETRA_TEST_DATA) + "/" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vimetra-test-XXXXXX";
+    char* made = mkdtemp(&pattern[0]);
+    return made != nullptr ? std::string(made) : std::string();
+}
+
+bool Analyse(const std::string& path, CMediaInfo*& info)
+{
+    CAnalyser analyser;
+    const bool ok = analyser.AnalyseFile(wxFileName(FileNameEncoding::FromBytes(path.c_str())), nullptr,
+                                         nullptr, nullptr);
+    info = analyser.GetInfo();
+    return ok;
+}
+
+namespace
+{
+std::string Drain(int fd)
+{
+    std::string data;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        data.append(buffer, static_cast<size_t>(n));
+    return data;
+}
+}
+
+Run RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::string& workingDir)
+{
+    // Output goes to temporary files so that a large report cannot block.
+    char outName[] = "/tmp/vimetra-out-XXXXXX";
+    char errName[] = "/tmp/vimetra-err-XXXXXX";
+    const int outFd = mkstemp(outName);
+    const int errFd = mkstemp(errName);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(outFd, 1);
+        dup2(errFd, 2);
+        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0)
+            _exit(127);
+        // The command line must work without a display.
+        unsetenv("DISPLAY");
+        for (const std::string& setting : env)
+            putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> argv;
+        std::string program = VIMETRA_PROGRAM;
+        argv.push_back(&program[0]);
+        std::vector<std::string> copies(args);
+        for (std::string& arg : copies)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Run run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    lseek(outFd, 0, SEEK_SET);
+    lseek(errFd, 0, SEEK_SET);
+    run.out = Drain(outFd);
+    run.err = Drain(errFd);
+    close(outFd);
+    close(errFd);
+    unlink(outName);
+    unlink(errName);
+    return run;
+}
+}
