@@ -1,0 +1,38 @@
+#!/bin/sh
+# Makes the MPEG audio fixtures under mp3/ with lame and ffmpeg (Debian
+# packages lame, ffmpeg). Run from anywhere; the tests only read the files.
+set -e
+cd "$(dirname "$0")/mp3"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+
+# Sources: 1.5 s of a tone, stereo and mono, at a few rates.
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" -ac 2 "$tmp/st44.wav"
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" -ac 1 "$tmp/mo44.wav"
+ff -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1.5" -ac 2 "$tmp/st22.wav"
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1.5" -ac 1 "$tmp/mo8.wav"
+ff -f lavfi -i "sine=frequency=440:sample_rate=11025:duration=1.5" -ac 2 "$tmp/st11.wav"
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=10" -ac 1 "$tmp/mo8-long.wav"
+
+# MPEG-1 Layer III, CBR 128 kbit/s, stereo, ID3v2 and ID3v1 tags.
+lame --quiet -b 128 --tt "Essai" --ta "Vimetra" --add-id3v2 "$tmp/st44.wav" l3-cbr128-stereo-id3.mp3
+# Same without any tag and without lame's "Info" header.
+lame --quiet -b 128 -t "$tmp/st44.wav" l3-cbr128-stereo-bare.mp3
+# MPEG-1 Layer III, VBR with a Xing header, mono.
+lame --quiet -V 6 "$tmp/mo44.wav" l3-vbr-mono-xing.mp3
+# MPEG-1 Layer III VBR, stereo, ID3v2 only.
+lame --quiet -V 4 --id3v2-only --tt "VBR" "$tmp/st44.wav" l3-vbr-stereo-id3v2.mp3
+# MPEG-2 Layer III, 22050 Hz, CBR 32 kbit/s.
+lame --quiet -b 32 --resample 22.05 "$tmp/st22.wav" l3-mpeg2-22050-cbr32.mp3
+# MPEG-2.5 Layer III, 8000 Hz mono and 11025 Hz stereo.
+lame --quiet -b 16 --resample 8 "$tmp/mo8.wav" l3-mpeg25-8000-mono.mp3
+# 10 s at 8 kbit/s: a duration that is more than a rounding away from 1 s.
+lame --quiet -b 8 --resample 8 "$tmp/mo8-long.wav" l3-mpeg25-8000-10s.mp3
+lame --quiet -b 24 --resample 11.025 "$tmp/st11.wav" l3-mpeg25-11025-stereo.mp3
+# Layer II from ffmpeg: MPEG-1 at 44100 Hz and MPEG-2 at 22050 Hz.
+ff -i "$tmp/st44.wav" -c:a mp2 -b:a 192k -f mp2 l2-mpeg1-192-stereo.mp2
+ff -i "$tmp/st22.wav" -c:a mp2 -b:a 64k -f mp2 l2-mpeg2-64-stereo.mp2
+# ffmpeg's own MP3 muxer: ID3v2 and a Xing header for VBR.
+ff -i "$tmp/mo44.wav" -c:a libmp3lame -q:a 7 -id3v2_version 3 -metadata title=ffmpeg ffmpeg-vbr-mono.mp3
