@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,9 @@ void RunCommandLine(int argc, char** argv)
     // The toolkit's file and directory classes log failures in their own
     // words; the command line skips what it cannot read without a message.
     wxLog::EnableLogging(false);
+    // Text reports use the user's character set; numbers never depend on
+    // the locale, so only LC_CTYPE is taken from the environment.
+    std::setlocale(LC_CTYPE, "");
 
     bool recursive = false;
     bool xml = false;

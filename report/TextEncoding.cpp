@@ -111,7 +111,7 @@ std::string TextEncoding::Latin1ToUtf8(const char* text)
 
 std::string TextEncoding::ToLocal(const wxString& text)
 {
-    const wxCharBuffer whole = text.mb_str(wxConvLocal);
+    const wxCharBuffer whole = text.mb_str(wxConvLibc);
     if (whole.data() != nullptr && (whole.length() > 0 || text.empty()))
         return std::string(whole.data(), whole.length());
 
@@ -120,7 +120,7 @@ std::string TextEncoding::ToLocal(const wxString& text)
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
         const wxString one(*it);
-        const wxCharBuffer local = one.mb_str(wxConvLocal);
+        const wxCharBuffer local = one.mb_str(wxConvLibc);
         if (local.data() != nullptr && local.length() > 0)
             out.append(local.data(), local.length());
         else if (static_cast<wxUniChar>(*it).GetValue() <= 0xFF)

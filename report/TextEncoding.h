@@ -17,9 +17,11 @@ public:
     static wxString FromLatin1(const char* text);
     static std::string Latin1ToUtf8(const char* text);
 
-    // Wide text in the local 8-bit character set. A character that the
-    // local set cannot hold falls back to its ISO 8859-1 byte, or "?" above
-    // U+00FF, so that a label such as "Durée" survives the C locale.
+    // Wide text in the character set of the C library's current LC_CTYPE
+    // (the command line takes it from the environment, GTK sets it for the
+    // window). A character that the set cannot hold falls back to its ISO
+    // 8859-1 byte, or "?" above U+00FF, so that a label such as "Durée"
+    // survives the C locale.
     static std::string ToLocal(const wxString& text);
 
     // The bytes of a file name as the file system has them.
