@@ -52,7 +52,7 @@ const AudioCodecRow AudioCodecTable[153] = {
     {0x003D, "Xebec"},
     {0x0040, "G.721 ADPCM"},
     {0x0041, "G.728 CELP"},
-    {0x0042, "MSG723"},
+    {0x0042, "Microsoft G.723.1"},
     {0x0050, "MPEG-Layer1/2"},
     {0x0052, "RT24"},
     {0x0053, "PAC"},
