@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/FileNameEncoding.h"
+#include "gui/MyFrame.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
@@ -22,5 +23,9 @@ bool MyApp::OnInit()
             args.push_back(&arg[0]);
         RunCommandLine(static_cast<int>(args.size()), args.data());
     }
-    PrintUsage(FileNameEncoding::ToBytes(argv[0]).c_str());
+
+    MyFrame* frame = new MyFrame(wxS("Vimetra"), this);
+    frame->Centre();
+    frame->Show(true);
+    return true;
 }

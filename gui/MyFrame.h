@@ -1,0 +1,103 @@
+#ifndef VIMETRA_GUI_MYFRAME_H
+#define VIMETRA_GUI_MYFRAME_H
+
+#include <cstdint>
+
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+class CAnalyser;
+class CMediaInfo;
+class MyApp;
+class wxBoxSizer;
+class wxButton;
+class wxComboBox;
+class wxDropFilesEvent;
+class wxGauge;
+class wxPanel;
+class wxTextCtrl;
+class wxToolBar;
+
+enum
+{
+    ID_OPEN = 5000,
+    ID_CLOSE = 5001,
+    ID_SAVE = 5003,
+    ID_ABOUT = 5013,
+    ID_AUDIO_TRACK = 6000,
+    ID_CANCEL_ANALYSIS = 6001
+};
+
+// The main window: a fixed-size frame whose panel holds the toolbar, the
+// read-only fields of the record on show, the audio track list, and the
+// gauge and "Annuler" button of a running Ogg scan.
+//
+// An analysis runs inside the command that started it; an Ogg scan lets
+// events run nested inside it (wxApp::Yield), so every command may be
+// re-entered while m_analyser is set. The open commands refuse then, and a
+// close request is held back until the scan has returned, since the scan
+// still uses the gauge and the button.
+class MyFrame : public wxFrame
+{
+public:
+    MyFrame(const wxString& title, MyApp* app);
+    ~MyFrame() override;
+
+    // The commands, reachable from the toolbar, the keyboard and the tests.
+    void OnOpen(wxCommandEvent& event);
+    void OnCloseFile(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnAudioTrack(wxCommandEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    // Whether an analysis runs (the window is then inside AnalysePendingFile).
+    bool IsAnalysing() const { return m_analyser != nullptr; }
+
+private:
+    void BuildToolBar();
+    wxBoxSizer* AddInfoRow(const wxString& label, wxTextCtrl*& field);
+    wxBoxSizer* AddTrackChoiceRow(const wxString& label);
+
+    void UpdateDisplay();
+    void UpdateTitle();
+    void ShowGeneralInfo();
+    void ShowAudioTrack(uint32_t track);
+    void ClearAudioFields();
+
+    void AnalysePendingFile();
+
+    MyApp* m_app;
+    wxPanel* m_panel;
+    wxTextCtrl* m_fileText;
+    wxTextCtrl* m_sizeText;
+    wxTextCtrl* m_typeText;
+    wxToolBar* m_toolBar;
+    wxTextCtrl* m_videoCodecText;
+    wxTextCtrl* m_durationText;
+    wxTextCtrl* m_resolutionText;
+    wxTextCtrl* m_frameRateText;
+    wxTextCtrl* m_videoBitrateText;
+    wxTextCtrl* m_qualityText;
+    wxComboBox* m_trackChoice;
+    wxTextCtrl* m_audioDurationText;
+    wxTextCtrl* m_audioCodecText;
+    wxTextCtrl* m_channelsText;
+    wxTextCtrl* m_audioBitrateText;
+    wxTextCtrl* m_sampleRateText;
+    wxTextCtrl* m_subtitlesText;
+    wxGauge* m_gauge;
+    wxButton* m_cancelButton;
+    CMediaInfo* m_info;
+    CAnalyser* m_analyser;
+    wxFileName m_currentFile;
+    wxFileName m_pendingFile;
+    // The user asked to close the window while a scan ran.
+    bool m_closePending;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif
