@@ -1,0 +1,641 @@
+// The AVI analyser on ffmpeg-made files and on files built byte by byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "TestFiles.h"
+#include "XmlCheck.h"
+#include "app/FileNameEncoding.h"
+#include "formats/CAvi.h"
+#include "model/CMediaInfo.h"
+#include "report/XmlReport.h"
+
+namespace
+{
+// ---- RIFF building blocks, all numbers little-endian ----
+
+std::string Le16(uint16_t v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+std::string Le32(uint32_t v)
+{
+    return Le16(static_cast<uint16_t>(v & 0xFFFF)) + Le16(static_cast<uint16_t>(v >> 16));
+}
+
+std::string Chunk(const std::string& id, const std::string& data)
+{
+    return id + Le32(static_cast<uint32_t>(data.size())) + data;
+}
+
+std::string List(const std::string& type, const std::string& content)
+{
+    return Chunk("LIST", type + content);
+}
+
+// AVIMAINHEADER, 56 bytes.
+std::string MainHeader(uint32_t microSecPerFrame, uint32_t totalFrames, uint32_t streams, uint32_t width,
+                       uint32_t height)
+{
+    return Le32(microSecPerFrame) + Le32(0) + Le32(0) + Le32(0x10) + Le32(totalFrames) + Le32(0) + Le32(streams) +
+           Le32(0) + Le32(width) + Le32(height) + std::string(16, '\0');
+}
+
+// AVISTREAMHEADER, 56 bytes.
+std::string StreamHeader(const std::string& type, const std::string& handler, uint32_t scale, uint32_t rate,
+                         uint32_t length)
+{
+    return type + handler + Le32(0) + Le16(0) + Le16(0) + Le32(0) + Le32(scale) + Le32(rate) + Le32(0) +
+           Le32(length) + Le32(0) + Le32(0) + Le32(0) + std::string(8, '\0');
+}
+
+// BITMAPINFOHEADER, 40 bytes; only biCompression matters.
+std::string BitmapInfo(const std::string& compression)
+{
+    return Le32(40) + Le32(640) + Le32(480) + Le16(1) + Le16(24) + compression + std::string(20, '\0');
+}
+
+// WAVEFORMATEX, 18 bytes.
+std::string WaveFormat(uint16_t tag, uint16_t channels, uint32_t sampleRate, uint32_t avgBytesPerSec)
+{
+    return Le16(tag) + Le16(channels) + Le32(sampleRate) + Le32(avgBytesPerSec) + Le16(4) + Le16(16) + Le16(0);
+}
+
+std::string VideoStream(const std::string& handler, const std::string& compression, uint32_t scale, uint32_t rate,
+                        uint32_t length)
+{
+    return List("strl", Chunk("strh", StreamHeader("vids", handler, scale, rate, length)) +
+                            Chunk("strf", BitmapInfo(compression)));
+}
+
+std::string AudioStream(uint16_t tag, uint16_t channels, uint32_t sampleRate, uint32_t avgBytesPerSec,
+                        uint32_t scale, uint32_t rate, uint32_t length)
+{
+    return List("strl", Chunk("strh", StreamHeader("auds", std::string(4, '\0'), scale, rate, length)) +
+                            Chunk("strf", WaveFormat(tag, channels, sampleRate, avgBytesPerSec)));
+}
+
+std::string TextStream()
+{
+    return List("strl", Chunk("strh", StreamHeader("txts", std::string(4, '\0'), 1, 25, 1500)) +
+                            Chunk("strf", std::string(4, '\0')));
+}
+
+// "RIFF" "AVI " with the header list (main header and streams), then what
+// comes before the "movi" list, then the movi list's header alone: the
+// analyser never reads frame data, so the declared size may run past the
+// end of the file.
+std::string Avi(const std::string& mainHeader, const std::string& streams, const std::string& beforeMovi,
+                uint32_t moviSize)
+{
+    const std::string body = "AVI " + List("hdrl", Chunk("avih", mainHeader) + streams) + beforeMovi + "LIST" +
+                             Le32(moviSize) + "movi";
+    return "RIFF" + Le32(static_cast<uint32_t>(body.size()) + moviSize) + body;
+}
+
+// The worked example: 25 fps, 1500 frames, 640 x 480, XVID video of 60 s,
+// an MP3 stream of 2500 frames of 1152 samples at 48 kHz (60 s, 128 kbit/s),
+// and a movi list of 10000000 bytes.
+const std::string kXvid = VideoStream("XVID", "XVID", 1, 25, 1500);
+const std::string kMp3 = AudioStream(0x0055, 2, 48000, 16000, 1152, 48000, 2500);
+
+std::string WorkedExample(uint32_t streams, const std::string& streamLists, const std::string& beforeMovi = "")
+{
+    return Avi(MainHeader(40000, 1500, streams, 640, 480), streamLists, beforeMovi, 10000000);
+}
+
+// ---- running the analyser ----
+
+// Every field of the record, one line for the whole and one per audio entry.
+std::string Describe(const CMediaInfo& info)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "type=%s duration=%u %ux%u fps=%.3f codec=[%s] video=%u subtitles=%u",
+                  info.GetType(), info.GetDuration(), info.GetWidth(), info.GetHeight(),
+                  static_cast<double>(info.GetFrameRate()), info.GetVideoCodec(), info.GetVideoBitrate(),
+                  info.GetSubtitleCount());
+    std::string text = line;
+    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
+    {
+        std::snprintf(line, sizeof line, "\naudio=[%s] %uch %uHz %ukbps %us", info.GetAudioCodec(i),
+                      info.GetAudioChannels(i), info.GetAudioSampleRate(i), info.GetAudioBitrate(i),
+                      info.GetAudioDuration(i));
+        text += line;
+    }
+    return text;
+}
+
+// A file in a scratch directory of its own; both go at the end of the scope.
+struct ScratchFile
+{
+    ScratchFile(const std::string& name, const std::string& bytes) : dir(TestFiles::TempDir()), path(dir + "/" + name)
+    {
+        TestFiles::WriteFile(path, bytes);
+    }
+    ~ScratchFile()
+    {
+        std::remove(path.c_str());
+        std::remove(dir.c_str());
+    }
+    const std::string dir;
+    const std::string path;
+};
+
+struct Outcome
+{
+    bool opened;
+    bool analysed;
+    std::string record;
+};
+
+Outcome RunAviFile(const std::string& path)
+{
+    CMediaInfo info;
+    Outcome outcome{false, false, ""};
+    {
+        CAvi avi(&info);
+        outcome.opened = avi.Open(FileNameEncoding::FromBytes(path.c_str()));
+        outcome.analysed = outcome.opened && avi.Analyse(nullptr, nullptr, nullptr);
+    }
+    outcome.record = Describe(info);
+    return outcome;
+}
+
+Outcome RunAvi(const std::string& bytes)
+{
+    const ScratchFile file("crafted.avi", bytes);
+    return RunAviFile(file.path);
+}
+
+const char* kWorkedRecord =
+    "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
+    "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s";
+}
+
+// ---- real files made by ffmpeg (tests/data/make-avi.sh) ----
+
+// Expected values checked against ffprobe (durations, sizes, rates, tags)
+// and, for the bitrates, against the movi sizes and frame counts in the
+// files: total = fps × movi bytes × 8 / (frames × 1000), rounded.
+TEST(AviFixtures, RecordsMatchTheFiles)
+{
+    struct Case
+    {
+        const char* file;
+        const char* record;
+    };
+    const Case cases[] = {
+        // 26 frames at 25 fps, movi 12190 bytes: total 94, MP3 64.
+        {"xvid-mp3.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[XviD (4CC : XVID)] video=30 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 1ch 44100Hz 64kbps 1s"},
+        // 25 frames, movi 16008: total 128, AC-3 96 (32 blocks of 1536 samples = 1.024 s).
+        {"dx50-ac3.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[DivX 5.0 (4CC : DX50)] video=32 subtitles=0\n"
+         "audio=[AC3 (0x2000)] 2ch 48000Hz 96kbps 1s"},
+        // 25 frames, movi 19072: total 153, PCM 16000 bytes/s = 128.
+        {"msmpeg4v3-pcm.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[S-Mpeg 4 version 3 (4CC : MP43)] video=25 "
+         "subtitles=0\n"
+         "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 1s"},
+        // 10 frames at 12.5 fps (0.8 s rounds to 1), movi 16062: total 161, MP2 64.
+        {"mjpeg-mp2.avi",
+         "type=AVI Video duration=1 64x48 fps=12.500 codec=[Motion JPEG avec tables de Huffman (4CC : MJPG)] "
+         "video=97 subtitles=0\n"
+         "audio=[MPEG-Layer1/2 (0x0050)] 1ch 48000Hz 64kbps 1s"},
+        // biCompression 0 and a zero handler: no code to show. 3 frames at
+        // 5 fps (0.6 s rounds to 1), movi 6940: total 93.
+        {"rawvideo.avi", "type=AVI Video duration=1 32x24 fps=5.000 codec=[Inconnu (4CC : )] video=93 subtitles=0"},
+        // 6 frames at 5 fps, movi 25380: total 169 minus 32 and 128.
+        {"huffyuv-2audio.avi",
+         "type=AVI Video duration=1 32x24 fps=5.000 codec=[Huffman Lossless (4CC : HFYU)] video=9 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 22050Hz 32kbps 1s\n"
+         "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 1s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CMediaInfo* info = nullptr;
+        EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(std::string("avi/") + c.file), info));
+        EXPECT_EQ(c.record, Describe(*info));
+        delete info;
+    }
+}
+
+TEST(AviFixtures, XmlReportOfAFile)
+{
+    const std::string path = TestFiles::Data("avi/mjpeg-mp2.avi");
+    CMediaInfo* info = nullptr;
+    ASSERT_TRUE(TestFiles::Analyse(path, info));
+    // 97 kbit/s over 64 × 48 pixels at 12.5 fps: 97000 / 38400 = 2.526 bits/px.
+    EXPECT_EQ("<fichier>\r\n"
+              "\t<nom>" + path + "</nom>\r\n"
+              "\t<type>AVI Video</type>\r\n"
+              "\t<video>\r\n"
+              "\t\t<duree>0 h 0 min 1 s</duree>\r\n"
+              "\t\t<resolution>64x48 (1.33:1)</resolution>\r\n"
+              "\t\t<framerate>12.500 fps</framerate>\r\n"
+              "\t\t<codec>Motion JPEG avec tables de Huffman (4CC : MJPG)</codec>\r\n"
+              "\t\t<bitrate>97 kbits/s</bitrate>\r\n"
+              "\t\t<qualite>2.526 bits/px</qualite>\r\n"
+              "\t</video>\r\n"
+              "\t<audio>\r\n"
+              "\t\t<duree>0 h 0 min 1 s</duree>\r\n"
+              "\t\t<canaux>1</canaux>\r\n"
+              "\t\t<frequence>48000 Hz</frequence>\r\n"
+              "\t\t<codec>MPEG-Layer1/2 (0x0050)</codec>\r\n"
+              "\t\t<bitrate>64 kbits/s</bitrate>\r\n"
+              "\t</audio>\r\n"
+              "\t<sous-titres>0</sous-titres>\r\n"
+              "</fichier>\r\n",
+              XmlReport(wxFileName(FileNameEncoding::FromBytes(path.c_str())), *info));
+    delete info;
+}
+
+// ---- the signature ----
+
+TEST(AviSignature, OnlyRiffAviWithHeaderListAndMainHeader)
+{
+    const std::string good = WorkedExample(2, kXvid + kMp3);
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        const char* replacement;
+    };
+    const Case rejected[] = {
+        {"RIFF WAVE", 8, "WAVE"},
+        {"RIFF AVIX", 8, "AVIX"},
+        {"lower-case riff", 0, "riff"},
+        {"RIFX", 0, "RIFX"},
+        {"first chunk not LIST", 12, "JUNK"},
+        {"first list not hdrl", 20, "movi"},
+        {"header list without avih", 24, "strl"},
+    };
+    for (const Case& c : rejected)
+    {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        bytes.replace(c.offset, 4, c.replacement);
+        const Outcome outcome = RunAvi(bytes);
+        EXPECT_FALSE(outcome.opened);
+        EXPECT_EQ("type= duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0", outcome.record);
+    }
+    EXPECT_FALSE(RunAvi(good.substr(0, 27)).opened);
+    EXPECT_FALSE(RunAvi("").opened);
+    const ScratchFile other("other.avi", "");
+    EXPECT_FALSE(RunAviFile(other.dir + "/missing.avi").opened);
+    // 28 bytes are enough to open; Analyse then finds nothing to read.
+    const Outcome shortFile = RunAvi(good.substr(0, 28));
+    EXPECT_TRUE(shortFile.opened);
+    EXPECT_FALSE(shortFile.analysed);
+}
+
+// ---- the headers and the walk to movi ----
+
+TEST(AviAnalyse, WorkedExample)
+{
+    const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3));
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_TRUE(outcome.analysed);
+    EXPECT_EQ(kWorkedRecord, outcome.record);
+}
+
+TEST(AviAnalyse, ChunksBeforeMovi)
+{
+    struct Case
+    {
+        const char* name;
+        std::string beforeMovi;
+        bool analysed;
+    };
+    const std::string info = List("INFO", Chunk("ISFT", std::string("Lavf\0\0", 6)));
+    const Case cases[] = {
+        {"nothing", "", true},
+        {"LIST INFO and JUNK", info + Chunk("JUNK", std::string(100, '\0')), true},
+        {"segm stepped over like JUNK", Chunk("segm", std::string(12, 'x')), true},
+        // Declared 1, followed by the byte and its pad.
+        {"JUNK of size 1 counts as 2", "JUNK" + Le32(1) + std::string(2, '\0'), true},
+        // Any other odd size is taken as declared, with no pad byte.
+        {"JUNK of size 3 without pad", "JUNK" + Le32(3) + std::string(3, '\0'), true},
+        {"JUNK of size 3 with pad", "JUNK" + Le32(3) + std::string(4, '\0'), false},
+        {"JUNK of size 0", "JUNK" + Le32(0), true},
+        {"idx1 before movi", Chunk("idx1", std::string(16, '\0')), false},
+        {"lower-case junk", Chunk("junk", std::string(4, '\0')), false},
+        // A chunk reaching past the end of the file.
+        {"JUNK past the end", "JUNK" + Le32(20000000), false},
+        // 0xFFFFFFF8 would bring a 32-bit position back to this very chunk.
+        {"JUNK wrapping 32 bits", "JUNK" + Le32(0xFFFFFFF8), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3, c.beforeMovi));
+        EXPECT_EQ(c.analysed, outcome.analysed);
+        if (c.analysed)
+            EXPECT_EQ(kWorkedRecord, outcome.record);
+        else  // everything but the type and the bitrate was written
+            EXPECT_EQ("type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+                      "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s",
+                      outcome.record);
+    }
+    // No movi at all: the walk ends at the end of the file.
+    std::string noMovi = WorkedExample(2, kXvid + kMp3);
+    EXPECT_FALSE(RunAvi(noMovi.substr(0, noMovi.size() - 12)).analysed);
+}
+
+TEST(AviAnalyse, StreamKindsAndCounts)
+{
+    const std::string second = VideoStream("DIVX", "DX50", 1001, 24000, 2400);  // 100.1 s
+    const std::string ac3 = AudioStream(0x2000, 6, 48000, 48000, 1536, 48000, 1875);  // 384 kbit/s, 60 s
+    struct Case
+    {
+        const char* name;
+        uint32_t streams;
+        std::string lists;
+        bool analysed;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"no stream", 0, "", true,
+         "type=AVI Video duration=0 640x480 fps=25.000 codec=[] video=1333 subtitles=0"},
+        {"audio only", 1, kMp3, true,
+         "type=AVI Video duration=0 640x480 fps=25.000 codec=[] video=1205 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s"},
+        {"two video streams: the second one wins", 2, kXvid + second, true,
+         "type=AVI Video duration=100 640x480 fps=25.000 codec=[DivX 5.0 (4CC : DX50)] video=1333 "
+         "subtitles=0"},
+        {"text stream between two audio streams", 4, kXvid + kMp3 + TextStream() + ac3, true,
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=821 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s\n"
+         "audio=[AC3 (0x2000)] 6ch 48000Hz 384kbps 60s"},
+        // The list beyond the count is stepped over by the walk.
+        {"dwStreams too small", 1, kXvid + kMp3, true,
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
+        // The third "stream" is the movi list, which is no "strlstrh".
+        {"dwStreams too large", 3, kXvid + kMp3, false,
+         "type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s"},
+        {"dwStreams 0xFFFFFFFF", 0xFFFFFFFF, kXvid + kMp3, false,
+         "type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(WorkedExample(c.streams, c.lists));
+        EXPECT_EQ(c.analysed, outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
+}
+
+TEST(AviAnalyse, BrokenStreamLists)
+{
+    const std::string strh = Chunk("strh", StreamHeader("auds", std::string(4, '\0'), 1152, 48000, 2500));
+    struct Case
+    {
+        const char* name;
+        std::string lists;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"stream list not LIST", Chunk("JUNK", "strl" + strh), "type= duration=0 640x480 fps=25.000 codec=[] video=0 subtitles=0"},
+        {"list not strl", List("strx", strh), "type= duration=0 640x480 fps=25.000 codec=[] video=0 subtitles=0"},
+        {"strl without strh first", List("strl", Chunk("JUNK", "") + strh),
+         "type= duration=0 640x480 fps=25.000 codec=[] video=0 subtitles=0"},
+        // The audio entry exists before its strf is checked, and stays zeroed.
+        {"audio without strf", List("strl", strh + Chunk("strd", WaveFormat(0x55, 2, 48000, 16000))),
+         "type= duration=0 640x480 fps=25.000 codec=[] video=0 subtitles=0\naudio=[] 0ch 0Hz 0kbps 0s"},
+        // The video duration is written before its strf is checked.
+        {"video without strf",
+         List("strl", Chunk("strh", StreamHeader("vids", "XVID", 1, 25, 1500)) + Chunk("JUNK", BitmapInfo("XVID"))),
+         "type= duration=60 640x480 fps=25.000 codec=[] video=0 subtitles=0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(WorkedExample(1, c.lists));
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_FALSE(outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
+}
+
+TEST(AviAnalyse, VideoCodecFallsBackToTheHandler)
+{
+    struct Case
+    {
+        std::string handler;
+        std::string compression;
+        const char* codec;
+    };
+    const Case cases[] = {
+        {"DIVX", "XVID", "XviD (4CC : XVID)"},
+        {"DIVX", "xvid", "XviD (4CC : xvid)"},
+        {"DIVX", "ABCD", "DivX 4 (OpenDivX) (4CC : DIVX)"},
+        {"WXYZ", "ABCD", "Inconnu (4CC : WXYZ)"},
+        {"DIB ", std::string(4, '\0'), "Device Independent Bitmap (4CC : DIB )"},
+        {std::string(4, '\0'), std::string(4, '\0'), "Inconnu (4CC : )"},
+        // BI_RLE8 is the number 1, not a key of the table.
+        {"mrle", std::string("\x01\0\0\0", 4), "Run Length Encoding (4CC : mrle)"},
+        {std::string("DIB\0", 4), std::string(4, '\0'), "Inconnu (4CC : DIB)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.codec);
+        const Outcome outcome = RunAvi(WorkedExample(1, VideoStream(c.handler, c.compression, 1, 25, 1500)));
+        ASSERT_TRUE(outcome.analysed);
+        EXPECT_EQ(std::string("type=AVI Video duration=60 640x480 fps=25.000 codec=[") + c.codec +
+                      "] video=1333 subtitles=0",
+                  outcome.record);
+    }
+}
+
+// ---- arithmetic: rounding, zeros, infinities ----
+
+TEST(AviAnalyse, RoundingAndDegenerateNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t microSecPerFrame;
+        uint32_t totalFrames;
+        std::string lists;
+        uint32_t moviSize;
+        const char* record;
+    };
+    const Case cases[] = {
+        // 23.976 fps; 1439 frames = 60.0184 s; total 23.976 × 7500000 × 8 / 1439000 = 999.7.
+        {"NTSC film", 41708, 1439, VideoStream("XVID", "XVID", 1001, 24000, 1439), 7500000,
+         "type=AVI Video duration=60 640x480 fps=23.976 codec=[XviD (4CC : XVID)] video=1000 subtitles=0"},
+        // 2.5 s rounds up to 3, 2.4999 s down to 2.
+        {"half second rounds up", 40000, 1500,
+         VideoStream("XVID", "XVID", 1, 2, 5) + AudioStream(1, 1, 8000, 16000, 1, 10000, 24999), 10000000,
+         "type=AVI Video duration=3 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
+         "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s"},
+        // 4294967295 × 4294967295 / 1 seconds does not fit 32 bits.
+        {"huge duration", 40000, 1500, VideoStream("XVID", "XVID", 0xFFFFFFFF, 1, 0xFFFFFFFF), 10000000,
+         "type=AVI Video duration=0 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
+        // 3600 × 0xFFFFFFFF / 0xFFFFFFFF: the 64-bit product stays exact.
+        {"large exact duration", 40000, 1500, VideoStream("XVID", "XVID", 0xFFFFFFFF, 0xFFFFFFFF, 3600), 10000000,
+         "type=AVI Video duration=3600 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
+        {"dwRate 0", 40000, 1500, VideoStream("XVID", "XVID", 1, 0, 1500) + AudioStream(1, 1, 8000, 16000, 1, 0, 8000),
+         10000000,
+         "type=AVI Video duration=0 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
+         "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 0s"},
+        {"dwTotalFrames 0", 40000, 0, kXvid + kMp3, 10000000,
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s"},
+        {"dwMicroSecPerFrame 0", 0, 1500, kXvid, 10000000,
+         "type=AVI Video duration=60 640x480 fps=inf codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // An infinite rate times an empty movi list is no number at all.
+        {"dwMicroSecPerFrame 0 and empty movi", 0, 1500, kXvid, 0,
+         "type=AVI Video duration=60 640x480 fps=inf codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // 1 fps, 4 GiB of movi, one frame: 34359738 kbit/s still fits.
+        {"largest total", 1000000, 1, kXvid, 0xFFFFFFFF,
+         "type=AVI Video duration=60 640x480 fps=1.000 codec=[XviD (4CC : XVID)] video=34359738 subtitles=0"},
+        // 1000000 fps: a total beyond 32 bits counts as 0.
+        {"total beyond 32 bits", 1, 1, kXvid, 0xFFFFFFFF,
+         "type=AVI Video duration=60 640x480 fps=1000000.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // Audio declared above the total leaves 0 for the video, not a wrapped number.
+        {"audio above the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 0xFFFFFFFF, 1, 48000, 48000),
+         10000000,
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 48000Hz 34359738kbps 1s"},
+        {"audio equal to the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 166625, 1, 48000, 48000),
+         10000000,
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 48000Hz 1333kbps 1s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint32_t streams = c.lists.size() > kXvid.size() ? 2 : 1;
+        const Outcome outcome =
+            RunAvi(Avi(MainHeader(c.microSecPerFrame, c.totalFrames, streams, 640, 480), c.lists, "", c.moviSize));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
+}
+
+// ---- files cut short: missing bytes read as zeros, no byte at all fails ----
+
+TEST(AviAnalyse, TruncatedHeadersReadAsZeros)
+{
+    const std::string whole = WorkedExample(2, kXvid + kMp3);
+    // Offsets: main header data at 32, width at 32 + 32; the audio strf
+    // data lies 18 + 12 bytes before the movi list header (12 bytes).
+    const size_t audioFormat = whole.size() - 12 - 18;
+    struct Case
+    {
+        const char* name;
+        size_t keep;
+        const char* record;
+    };
+    const Case cases[] = {
+        // Width 640 = 0x280 cut to its low byte 0x80.
+        {"main header cut inside the width", 32 + 33,
+         "type= duration=0 128x0 fps=25.000 codec=[] video=0 subtitles=0"},
+        {"main header cut before the height", 32 + 36,
+         "type= duration=0 640x0 fps=25.000 codec=[] video=0 subtitles=0"},
+        {"main header cut after the frame period", 32 + 4,
+         "type= duration=0 0x0 fps=25.000 codec=[] video=0 subtitles=0"},
+        {"nothing after the main header size", 32, "type= duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0"},
+        // nAvgBytesPerSec cut to its low byte 0x80 of 16000 (0x3E80): 1 kbit/s.
+        {"audio format cut inside nAvgBytesPerSec", audioFormat + 9,
+         "type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 1kbps 60s"},
+        // wFormatTag read, nothing after it: the entry stays zeroed.
+        {"audio format cut after wFormatTag", audioFormat + 2,
+         "type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[] 0ch 0Hz 0kbps 0s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(whole.substr(0, c.keep));
+        EXPECT_TRUE(outcome.opened);
+        EXPECT_FALSE(outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
+}
+
+// ---- files beyond 4 GiB (sparse, so they cost no disk) ----
+
+TEST(AviAnalyse, FileLargerThanFourGiB)
+{
+    // A JUNK chunk of almost 4 GiB puts the movi list beyond the 32-bit range.
+    const std::string head = WorkedExample(2, kXvid + kMp3);
+    const std::string start = head.substr(0, head.size() - 12) + "JUNK" + Le32(0xFFFFFF00);
+    const uint64_t moviAt = start.size() + uint64_t(0xFFFFFF00);
+    const ScratchFile file("big.avi", start);
+    {
+        std::fstream out(file.path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(moviAt));
+        const std::string movi = "LIST" + Le32(10000000) + "movi";
+        out.write(movi.data(), static_cast<std::streamsize>(movi.size()));
+        // The movi data itself is a hole up to 5 GiB.
+        out.seekp(static_cast<std::streamoff>(5ull << 30) - 1);
+        out.put('\0');
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat(file.path.c_str(), &st));
+    ASSERT_EQ(5ull << 30, static_cast<uint64_t>(st.st_size));
+    const Outcome outcome = RunAviFile(file.path);
+    EXPECT_TRUE(outcome.analysed);
+    EXPECT_EQ(kWorkedRecord, outcome.record);
+}
+
+// ---- through the chain and into the reports ----
+
+TEST(AviChain, ControlBytesInTheCodeGiveWellFormedXml)
+{
+    const ScratchFile file("control.avi",
+                           WorkedExample(1, VideoStream(std::string("\x01\x1F\x7F<", 4), "ABCD", 1, 25, 1500)));
+    const std::string& path = file.path;
+    CMediaInfo* info = nullptr;
+    ASSERT_TRUE(TestFiles::Analyse(path, info));
+    EXPECT_EQ(std::string("Inconnu (4CC : \x01\x1F\x7F<)"), info->GetVideoCodec());
+    const std::string xml = XmlReport(wxFileName(FileNameEncoding::FromBytes(path.c_str())), *info);
+    EXPECT_EQ("", XmlError("<?xml version=\"1.0\"?>\n" + xml));
+    EXPECT_NE(std::string::npos, xml.find("\t\t<codec>Inconnu (4CC : ??\x7F&lt;)</codec>\r\n")) << xml;
+    delete info;
+}
+
+TEST(AviChain, FailedAviLeavesItsAudioForTheMpegAudioAnalyser)
+{
+    // An AVI whose walk meets idx1 before movi, and whose JUNK holds an
+    // MPEG-1 Layer III frame header (128 kbit/s, 44100 Hz, joint stereo).
+    const std::string junk = Chunk("JUNK", std::string("\xFF\xFB\x90\x64", 4) + std::string(60, '\0'));
+    std::string bytes = WorkedExample(2, kXvid + kMp3, junk + Chunk("idx1", std::string(16, '\0')));
+    bytes += std::string(1000, '\0');
+    const ScratchFile file("avi-then-mp3.avi", bytes);
+
+    CMediaInfo* info = nullptr;
+    EXPECT_TRUE(TestFiles::Analyse(file.path, info));
+    EXPECT_STREQ("MPEG Audio", info->GetType());
+    EXPECT_EQ(0u, info->GetDuration());
+    ASSERT_EQ(2u, info->GetAudioTrackCount());
+    EXPECT_STREQ("MPEG-Layer3 (MP3) (0x0055)", info->GetAudioCodec(0));
+    EXPECT_EQ(128u, info->GetAudioBitrate(0));
+    EXPECT_EQ(60u, info->GetAudioDuration(0));
+    EXPECT_EQ(44100u, info->GetAudioSampleRate(1));
+    EXPECT_EQ(128u, info->GetAudioBitrate(1));
+    delete info;
+
+    // The same header inside a sound AVI: reported as AVI.
+    const ScratchFile sound("avi-with-mp3-bytes.avi", WorkedExample(2, kXvid + kMp3, junk) + std::string(1000, '\0'));
+    ASSERT_TRUE(TestFiles::Analyse(sound.path, info));
+    EXPECT_EQ(kWorkedRecord, Describe(*info));
+    delete info;
+}
