@@ -1,0 +1,508 @@
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include "tests/TestFiles.h"
+#include "WindowFixture.h"
+#include "gui/MyFrame.h"
+
+namespace
+{
+const wxString OpenFilter = wxS(
+    "Tous les types supportés (*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2)|*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2|"
+    "Fichiers AVI (*.avi)|*.avi|Fichiers Ogg Media (*.ogm)|*.ogm|Fichiers Ogg (*.ogg)|*.ogg|"
+    "Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2|Tous les fichiers (*)|*");
+
+// Every labelled field of the window, in the order of creation.
+const char* const Labels[] = {"Fichier :",         "Taille :",          "Type :",
+                              "Durée :",           "Résolution :",      "Codec vidéo :",
+                              "Framerate :",       "Bitrate :",         "Qualité :",
+                              "Choix de la piste audio :",              "Durée :",
+                              "Nombre de canaux :", "Codec audio :",    "Fréquence :",
+                              "Bitrate :",         "Nombre de pistes sous-titres :"};
+
+struct Shown
+{
+    // label, occurrence, text
+    const char* label;
+    int occurrence;
+    const char* text;
+};
+
+std::string Copy(const std::string& fixture, const std::string& dir, const std::string& name)
+{
+    const std::string path = dir + "/" + name;
+    TestFiles::WriteFile(path, TestFiles::ReadFile(TestFiles::Data(fixture)));
+    return path;
+}
+
+}
+
+class MainWindow : public WindowFixture
+{
+protected:
+    // Opens path through the toolbar's open command and its dialog.
+    void OpenThroughDialog(const std::string& path)
+    {
+        wxTEST_DIALOG(Command(ID_OPEN), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+                          EXPECT_EQ(wxS("Fichier à analyser"), dialog->GetMessage());
+                          EXPECT_EQ(OpenFilter, dialog->GetWildcard());
+                          EXPECT_EQ(0, dialog->GetFilterIndex());
+                          EXPECT_TRUE(dialog->HasFlag(wxFD_OPEN));
+                          EXPECT_FALSE(dialog->HasFlag(wxFD_FILE_MUST_EXIST));
+                          Choose(dialog, path);
+                          return wxID_OK;
+                      }));
+    }
+
+    // Saves through the save command, choosing the filter at that position.
+    void SaveThroughDialog(const std::string& path, int filter)
+    {
+        wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+                          EXPECT_EQ(wxS("Enregistrer les Information"), dialog->GetMessage());
+                          EXPECT_EQ(wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),
+                                    dialog->GetWildcard());
+                          EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
+                          EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+                          Choose(dialog, path);
+                          dialog->SetFilterIndex(filter);
+                          return wxID_OK;
+                      }));
+    }
+
+    void ExpectFields(const std::vector<Shown>& expected)
+    {
+        for (const Shown& s : expected)
+            EXPECT_EQ(wxString::FromUTF8(s.text), Text(wxString::FromUTF8(s.label), s.occurrence))
+                << s.label << " #" << s.occurrence;
+    }
+
+    void ExpectAllEmpty()
+    {
+        for (const char* label : Labels)
+        {
+            const wxString l = wxString::FromUTF8(label);
+            if (l == wxS("Choix de la piste audio :"))
+                continue;
+            for (int k = 0; Field(l, k) != nullptr; ++k)
+                EXPECT_EQ(wxString(), Text(l, k)) << label << " #" << k;
+        }
+        EXPECT_EQ(0u, Tracks()->GetCount());
+        EXPECT_EQ(wxNOT_FOUND, Tracks()->GetSelection());
+    }
+
+    void ExpectTools(bool open, bool close, bool save)
+    {
+        EXPECT_EQ(open, Enabled(ID_OPEN));
+        EXPECT_EQ(close, Enabled(ID_CLOSE));
+        EXPECT_EQ(save, Enabled(ID_SAVE));
+        EXPECT_TRUE(Enabled(ID_ABOUT));
+    }
+
+    // The error box of a file that no analyser recognises.
+    static Answer<wxMessageDialog> ErrorBox()
+    {
+        return Answer<wxMessageDialog>([](wxMessageDialog* box) {
+            EXPECT_EQ(wxS("Erreur : Format de fichier invalide"), box->GetMessage());
+            EXPECT_EQ(wxS("Erreur"), box->GetCaption());
+            EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_ERROR);
+            return wxID_OK;
+        });
+    }
+};
+
+TEST_F(MainWindow, StartsEmptyWithItsLayoutToolsAndControls)
+{
+    EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
+    // Fixed size: no resizable border, no maximise box.
+    const long style = frame->GetWindowStyleFlag();
+    EXPECT_TRUE(style & wxCAPTION);
+    EXPECT_TRUE(style & wxSYSTEM_MENU);
+    EXPECT_TRUE(style & wxMINIMIZE_BOX);
+    EXPECT_FALSE(style & wxRESIZE_BORDER);
+    EXPECT_FALSE(style & wxMAXIMIZE_BOX);
+    EXPECT_EQ(frame->GetMinSize(), frame->GetSize());
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    EXPECT_EQ(32, frame->GetIcon().GetWidth());
+
+    // One panel; the toolbar belongs to it, not to the frame.
+    EXPECT_EQ(nullptr, frame->GetToolBar());
+    wxToolBar* tools = Tools();
+    ASSERT_NE(nullptr, tools);
+    ASSERT_EQ(4u, tools->GetToolsCount());
+    const int ids[] = {ID_OPEN, ID_CLOSE, ID_SAVE, ID_ABOUT};
+    const wxString tips[] = {wxS("Ouvrir (Ctrl + O)"), wxS("Fermer (Ctrl + W)"), wxS("Enregistrer (Ctrl + S)"),
+                             wxS("A Propos... (F1)")};
+    for (int i = 0; i < 4; ++i)
+    {
+        const wxToolBarToolBase* tool = tools->GetToolByPos(i);
+        EXPECT_EQ(ids[i], tool->GetId());
+        EXPECT_EQ(tips[i], tool->GetShortHelp());
+        EXPECT_EQ(wxString(), tool->GetLabel());
+        EXPECT_EQ(32, tool->GetNormalBitmap().GetWidth());
+        EXPECT_EQ(32, tool->GetNormalBitmap().GetHeight());
+    }
+    ExpectTools(true, false, false);
+
+    // Labels in creation order, each followed by its read-only field.
+    std::vector<wxString> labels;
+    std::vector<wxString> boxes;
+    wxPanel* panel = wxDynamicCast(tools->GetParent(), wxPanel);
+    ASSERT_NE(nullptr, panel);
+    for (wxWindow* child : panel->GetChildren())
+    {
+        if (wxStaticBox* box = wxDynamicCast(child, wxStaticBox))
+            boxes.push_back(box->GetLabel());
+        else if (wxStaticText* text = wxDynamicCast(child, wxStaticText))
+            labels.push_back(text->GetLabel());
+    }
+    ASSERT_EQ(std::size(Labels), labels.size());
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(wxString::FromUTF8(Labels[i]), labels[i]);
+    EXPECT_EQ((std::vector<wxString>{wxS("Général"), wxS("Video"), wxS("Audio"), wxS("Sous-Titres")}), boxes);
+    wxTextCtrl* size = Field(wxS("Taille :"));
+    ASSERT_NE(nullptr, size);
+    EXPECT_FALSE(size->IsEditable());
+
+    wxComboBox* tracks = Tracks();
+    ASSERT_NE(nullptr, tracks);
+    EXPECT_TRUE(tracks->HasFlag(wxCB_READONLY));
+    ExpectAllEmpty();
+
+    wxButton* cancel = wxDynamicCast(frame->FindWindow(ID_CANCEL_ANALYSIS), wxButton);
+    ASSERT_NE(nullptr, cancel);
+    EXPECT_EQ(wxS("Annuler"), cancel->GetLabel());
+    EXPECT_FALSE(cancel->IsEnabled());
+    wxGauge* gauge = wxDynamicCast(frame->FindWindowByName(wxS("gauge")), wxGauge);
+    ASSERT_NE(nullptr, gauge);
+    EXPECT_EQ(100, gauge->GetRange());
+    EXPECT_EQ(0, gauge->GetValue());
+}
+
+TEST_F(MainWindow, OpensAnAviFileThroughTheDialogAndShowsEveryField)
+{
+    const std::string path = TestFiles::Data("avi/xvid-mp3.avi");
+    OpenThroughDialog(path);
+
+    EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
+    EXPECT_EQ(Path(path), Text(wxS("Fichier :")));
+    ExpectFields({{"Type :", 0, "AVI Video"},
+                  {"Durée :", 0, "0 h 0 min 1 s"},
+                  {"Résolution :", 0, "64x48 (1.33:1)"},
+                  {"Codec vidéo :", 0, "XviD (4CC : XVID)"},
+                  {"Framerate :", 0, "25.000 fps"},
+                  {"Bitrate :", 0, "30 kbits/s"},
+                  {"Qualité :", 0, "0.391 bits/px"},
+                  {"Durée :", 1, "0 h 0 min 1 s"},
+                  {"Nombre de canaux :", 0, "1"},
+                  {"Codec audio :", 0, "MPEG-Layer3 (MP3) (0x0055)"},
+                  {"Fréquence :", 0, "44100 Hz"},
+                  {"Bitrate :", 1, "64 kbits/s"},
+                  {"Nombre de pistes sous-titres :", 0, "0"}});
+    EXPECT_EQ(wxS("0.022 Mo"), Text(wxS("Taille :")));  // 23212 bytes
+    ASSERT_EQ(1u, Tracks()->GetCount());
+    EXPECT_EQ(wxS("1"), Tracks()->GetString(0));
+    EXPECT_EQ(0, Tracks()->GetSelection());
+    ExpectTools(true, true, true);
+}
+
+TEST_F(MainWindow, MpegAudioShowsNoVideoAndAviWithoutSoundShowsNoAudio)
+{
+    Drop({TestFiles::Data("mp3/l3-cbr128-stereo-bare.mp3")});
+    ExpectFields({{"Type :", 0, "MPEG Audio"},
+                  {"Durée :", 0, "n/a"},
+                  {"Résolution :", 0, "n/a"},
+                  {"Codec vidéo :", 0, "n/a"},
+                  {"Framerate :", 0, "n/a"},
+                  {"Bitrate :", 0, "n/a"},
+                  {"Qualité :", 0, "n/a"},
+                  {"Durée :", 1, "0 h 0 min 1 s"},
+                  {"Nombre de canaux :", 0, "2"},
+                  {"Codec audio :", 0, "MPEG1 Layer 3"},
+                  {"Fréquence :", 0, "44100 Hz"},
+                  {"Bitrate :", 1, "128 kbits/s"},
+                  {"Nombre de pistes sous-titres :", 0, "0"}});
+
+    // The next file replaces every field of the previous one.
+    Drop({TestFiles::Data("avi/rawvideo.avi")});
+    EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle());
+    ExpectFields({{"Type :", 0, "AVI Video"},
+                  {"Durée :", 0, "0 h 0 min 1 s"},
+                  {"Résolution :", 0, "32x24 (1.33:1)"},
+                  {"Framerate :", 0, "5.000 fps"},
+                  {"Qualité :", 0, "24.219 bits/px"},
+                  {"Durée :", 1, "n/a"},
+                  {"Nombre de canaux :", 0, "n/a"},
+                  {"Codec audio :", 0, "n/a"},
+                  {"Fréquence :", 0, "n/a"},
+                  {"Bitrate :", 1, "n/a"},
+                  {"Nombre de pistes sous-titres :", 0, "0"}});
+    EXPECT_EQ(0u, Tracks()->GetCount());
+    ExpectTools(true, true, true);
+}
+
+TEST_F(MainWindow, PickingAnAudioTrackShowsThatTrack)
+{
+    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
+    ASSERT_EQ(2u, Tracks()->GetCount());
+    EXPECT_EQ(wxS("1"), Tracks()->GetString(0));
+    EXPECT_EQ(wxS("2"), Tracks()->GetString(1));
+    EXPECT_EQ(0, Tracks()->GetSelection());
+    ExpectFields({{"Codec audio :", 0, "MPEG-Layer3 (MP3) (0x0055)"}, {"Fréquence :", 0, "22050 Hz"}});
+
+    const auto pick = [&](int entry) {
+        Tracks()->SetSelection(entry);
+        wxCommandEvent event(wxEVT_COMBOBOX, ID_AUDIO_TRACK);
+        event.SetEventObject(Tracks());
+        event.SetInt(entry);
+        Tracks()->GetEventHandler()->ProcessEvent(event);
+    };
+    pick(1);
+    ExpectFields({{"Durée :", 1, "0 h 0 min 1 s"},
+                  {"Nombre de canaux :", 0, "1"},
+                  {"Codec audio :", 0, "PCM (0x0001)"},
+                  {"Fréquence :", 0, "8000 Hz"},
+                  {"Bitrate :", 1, "128 kbits/s"}});
+    // The video fields and the title are not touched by a track choice.
+    EXPECT_EQ(wxS("Huffman Lossless (4CC : HFYU)"), Text(wxS("Codec vidéo :")));
+    pick(0);
+    EXPECT_EQ(wxS("2"), Text(wxS("Nombre de canaux :")));
+    // Nothing selected: beyond every track, the audio fields are cleared.
+    pick(wxNOT_FOUND);
+    ExpectFields({{"Durée :", 1, ""}, {"Codec audio :", 0, ""}, {"Bitrate :", 1, ""}});
+}
+
+TEST_F(MainWindow, NumbersKeepTheFullStopAndSizesStayRightBeyondFourGigabytes)
+{
+    // GTK takes the locale from the environment; make sure it is French here
+    // even when the suite is started by hand.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(nullptr, std::setlocale(LC_ALL, "fr_FR.UTF-8")) << "run scripts/install-deps: no fr_FR.UTF-8";
+    ASSERT_STREQ(",", std::localeconv()->decimal_point);
+
+    const std::string dir = TestFiles::TempDir();
+    struct Case
+    {
+        const char* fixture;
+        const char* name;
+        long long length;  // the fixture cut, or extended with a hole
+        const char* size;
+    } cases[] = {
+        {"mp3/l3-cbr128-stereo-bare.mp3", "cut.mp3", 1536, "0.001 Mo"},
+        {"mp3/l3-cbr128-stereo-bare.mp3", "mega.mp3", 1048576, "1.000 Mo"},
+        // Beyond 2 GiB a signed 32-bit length is negative, beyond 4 GiB it
+        // wraps: the window reads a 64-bit length.
+        {"avi/xvid-mp3.avi", "big.avi", 2684354560LL, "2560.000 Mo"},
+        {"avi/xvid-mp3.avi", "huge.avi", 5100273664LL, "4864.000 Mo"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = Copy(c.fixture, dir, c.name);
+        ASSERT_EQ(0, truncate(path.c_str(), c.length));
+        Drop({path});
+        EXPECT_EQ(wxString::FromAscii(c.size), Text(wxS("Taille :"))) << c.name;
+        unlink(path.c_str());
+    }
+    Drop({TestFiles::Data("avi/xvid-mp3.avi")});
+    ExpectFields({{"Framerate :", 0, "25.000 fps"},
+                  {"Qualité :", 0, "0.391 bits/px"},
+                  {"Résolution :", 0, "64x48 (1.33:1)"}});
+    rmdir(dir.c_str());
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+TEST_F(MainWindow, TitleShowsTheFullNameAndTheFieldTheFullPath)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string path = Copy("avi/xvid-mp3.avi", dir, "a.b.avi");
+    Drop({path});
+    EXPECT_EQ(wxS("Vimetra : a.b.avi"), frame->GetTitle());
+    EXPECT_EQ(Path(path), Text(wxS("Fichier :")));
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(MainWindow, DroppingThreeFilesAnalysesTheFirstOnly)
+{
+    Drop({TestFiles::Data("avi/rawvideo.avi"), TestFiles::Data("mp3/l3-cbr128-stereo-bare.mp3"),
+          TestFiles::Data("avi/xvid-mp3.avi")});
+    EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle());
+    EXPECT_EQ(wxS("AVI Video"), Text(wxS("Type :")));
+    EXPECT_EQ(0u, Tracks()->GetCount());
+    ExpectTools(true, true, true);
+}
+
+TEST_F(MainWindow, AFileThatCannotBeAnalysedShowsTheErrorAndKeepsWhatIsOnShow)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string text = dir + "/notes.avi";
+    TestFiles::WriteFile(text, "Ceci n'est pas un film.\n");
+
+    // With nothing on show: the box, then still nothing on show.
+    wxTEST_DIALOG(Drop({text}), ErrorBox());
+    EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
+    ExpectAllEmpty();
+    ExpectTools(true, false, false);
+
+    // With a file on show it stays, fields and tools alike.
+    OpenThroughDialog(TestFiles::Data("avi/xvid-mp3.avi"));
+    const std::vector<std::string> failures = {text, dir + "/missing.avi", dir};
+    for (const std::string& path : failures)
+    {
+        wxTEST_DIALOG(Drop({path}), ErrorBox());
+        EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle()) << path;
+        EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :"))) << path;
+        EXPECT_EQ(wxS("0.022 Mo"), Text(wxS("Taille :"))) << path;
+        EXPECT_EQ(1u, Tracks()->GetCount());
+        ExpectTools(true, true, true);
+    }
+    // The same failure through the open dialog.
+    wxTEST_DIALOG(Command(ID_OPEN), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+                      Choose(dialog, text);
+                      return wxID_OK;
+                  }),
+                  ErrorBox());
+    EXPECT_EQ(wxS("AVI Video"), Text(wxS("Type :")));
+    unlink(text.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(MainWindow, CancellingTheOpenDialogChangesNothing)
+{
+    Drop({TestFiles::Data("avi/rawvideo.avi")});
+    wxTEST_DIALOG(Command(ID_OPEN), Answer<wxFileDialog>([](wxFileDialog*) { return wxID_CANCEL; }));
+    EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle());
+    ExpectTools(true, true, true);
+}
+
+TEST_F(MainWindow, ClosingTheFileEmptiesEveryFieldAndDisablesItsTools)
+{
+    OpenThroughDialog(TestFiles::Data("avi/huffyuv-2audio.avi"));
+    ASSERT_EQ(wxS("AVI Video"), Text(wxS("Type :")));
+    Command(ID_CLOSE);
+    EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
+    ExpectAllEmpty();
+    ExpectTools(true, false, false);
+
+    // With their tools disabled, close and save do nothing: no dialog.
+    Command(ID_CLOSE);
+    Command(ID_SAVE);
+    ExpectAllEmpty();
+
+    // Opening again works as the first time.
+    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
+    EXPECT_EQ(2u, Tracks()->GetCount());
+    ExpectTools(true, true, true);
+}
+
+TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
+{
+    const std::string media = TestFiles::Data("avi/huffyuv-2audio.avi");
+    Drop({media});
+
+    // The reports that the command line prints for the same file, in the
+    // same character set, are the reference.
+    const std::vector<std::string> env = {std::string("LC_ALL=") + std::setlocale(LC_CTYPE, nullptr)};
+    const TestFiles::Run text = TestFiles::RunProgram({media}, env);
+    const TestFiles::Run xml = TestFiles::RunProgram({"-x", media}, env);
+    const std::string separator = "\n\n-----\n\n";
+    ASSERT_GT(text.out.size(), separator.size());
+    ASSERT_EQ(separator, text.out.substr(text.out.size() - separator.size()));
+    const std::string textReport = text.out.substr(0, text.out.size() - separator.size());
+    const std::string head = "<?xml version=\"1.0\"?>\n<vimetra>\n";
+    const std::string tail = "</vimetra>\n";
+    ASSERT_EQ(head, xml.out.substr(0, head.size()));
+    ASSERT_EQ(tail, xml.out.substr(xml.out.size() - tail.size()));
+    const std::string element = xml.out.substr(head.size(), xml.out.size() - head.size() - tail.size());
+    ASSERT_NE(std::string::npos, textReport.find("Codec audio : PCM (0x0001)"));
+    ASSERT_NE(std::string::npos, element.find("fichier"));
+
+    const std::string dir = TestFiles::TempDir();
+    struct Case
+    {
+        const char* name;
+        int filter;
+        std::string expected;
+    } cases[] = {
+        {"report.txt", 0, textReport},
+        {"report.xml", 1, "<?xml version=\"1.0\"?>\n" + element},
+        {"text-named.xml", 0, textReport},
+        {"xml-named.txt", 1, "<?xml version=\"1.0\"?>\n" + element},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = dir + "/" + c.name;
+        SaveThroughDialog(path, c.filter);
+        EXPECT_EQ(c.expected, TestFiles::ReadFile(path)) << c.name;
+    }
+    // Saving again replaces the file rather than adding to it.
+    SaveThroughDialog(dir + "/report.txt", 0);
+    EXPECT_EQ(textReport, TestFiles::ReadFile(dir + "/report.txt"));
+
+    // Cancelling the dialog writes nothing.
+    wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+                      dialog->SetPath(Path(dir + "/cancelled.txt"));
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_NE(0, access((dir + "/cancelled.txt").c_str(), F_OK));
+
+    // Saving changes nothing on show.
+    EXPECT_EQ(wxS("Vimetra : huffyuv-2audio.avi"), frame->GetTitle());
+    ExpectTools(true, true, true);
+    for (const Case& c : cases)
+        unlink((dir + "/" + c.name).c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(MainWindow, ASaveTargetThatCannotBeWrittenIsLoggedAndLosesNothing)
+{
+    Drop({TestFiles::Data("avi/xvid-mp3.avi")});
+    const std::string dir = TestFiles::TempDir();
+    // Nobody, root included, can create a file in /proc.
+    const std::string target = "/proc/vimetra-report.txt";
+    log.messages.clear();
+    SaveThroughDialog(target, 0);
+    EXPECT_NE(0, access(target.c_str(), F_OK));
+    bool mentioned = false;
+    for (const std::string& message : log.messages)
+        mentioned = mentioned || message.find(target) != std::string::npos;
+    EXPECT_TRUE(mentioned) << "the toolkit's message names the file";
+
+    EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
+    EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
+    ExpectTools(true, true, true);
+    // And a good target still works afterwards.
+    SaveThroughDialog(dir + "/ok.txt", 0);
+    EXPECT_NE(std::string::npos, TestFiles::ReadFile(dir + "/ok.txt").find("XviD (4CC : XVID)"));
+    unlink((dir + "/ok.txt").c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(MainWindow, AboutBoxTellsTheVersionAndTheLibraries)
+{
+    wxTEST_DIALOG(Tools()->OnLeftClick(ID_ABOUT, false), Answer<wxMessageDialog>([](wxMessageDialog* box) {
+                      EXPECT_EQ(wxS("A Propos de Vimetra"), box->GetCaption());
+                      const wxString text = box->GetMessage();
+                      EXPECT_TRUE(text.StartsWith(wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n"
+                                                      "Version 0.1.0\n\n")))
+                          << text.utf8_string();
+                      EXPECT_TRUE(text.Contains(wxS("Utilise les librairies :\n"
+                                                    "    - wxWindows sous wxWindows Library License (")));
+                      EXPECT_TRUE(text.Contains(wxS("    - libOgg et libVorbis sous BSD-like license (")));
+                      EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);
+                      return wxID_OK;
+                  }));
+}

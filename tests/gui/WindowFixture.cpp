@@ -1,0 +1,156 @@
+#include "WindowFixture.h"
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include "app/FileNameEncoding.h"
+#include "app/MyApp.h"
+#include "gui/MyFrame.h"
+
+namespace
+{
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " " << msg.utf8_string() << " in "
+                  << func.utf8_string() << " at " << file.utf8_string() << ":" << line;
+}
+
+wxPanel* PanelOf(MyFrame* frame)
+{
+    for (wxWindow* child : frame->GetChildren())
+        if (wxPanel* panel = wxDynamicCast(child, wxPanel))
+            return panel;
+    return nullptr;
+}
+}
+
+void WindowFixture::CapturedLog::DoLogTextAtLevel(wxLogLevel, const wxString& text)
+{
+    messages.push_back(text.utf8_string());
+}
+
+int WindowFixture::UnexpectedDialogs::Enter(wxDialog* dialog)
+{
+    ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle().utf8_string() << "\"";
+    return wxID_CANCEL;
+}
+
+std::string WindowFixture::Bytes(const wxString& text)
+{
+    return FileNameEncoding::ToBytes(text);
+}
+
+wxString WindowFixture::Path(const std::string& bytes)
+{
+    return FileNameEncoding::FromBytes(bytes.c_str());
+}
+
+void WindowFixture::SetUp()
+{
+    wxSetAssertHandler(FailOnAssert);
+    previousLog = wxLog::SetActiveTarget(&log);
+    unexpected.Register();
+    frame = new MyFrame(wxS("Vimetra"), &wxGetApp());
+    frame->Centre();
+    frame->Show(true);
+    Pump(50);
+}
+
+void WindowFixture::TearDown()
+{
+    if (frame != nullptr)
+        frame->Destroy();
+    Pump(20);
+    wxTheApp->ProcessIdle();
+    unexpected.Unregister();
+    wxLog::SetActiveTarget(previousLog);
+}
+
+void WindowFixture::Pump(int milliseconds, const std::function<bool()>& done)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    do
+    {
+        wxTheApp->Yield(true);
+        if (done && done())
+            return;
+        wxMilliSleep(2);
+    } while (wxGetLocalTimeMillis() < end);
+}
+
+void WindowFixture::Choose(wxFileDialog* dialog, const std::string& path)
+{
+    const wxString wanted = Path(path);
+    dialog->SetPath(wanted);
+    Pump(3000, [&] { return dialog->GetPath() == wanted; });
+    EXPECT_EQ(wanted, dialog->GetPath());
+}
+
+void WindowFixture::Command(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void WindowFixture::Drop(const std::vector<std::string>& paths)
+{
+    // The event owns the array, as the toolkit's drop target hands it over.
+    wxString* files = new wxString[paths.size()];
+    for (size_t i = 0; i < paths.size(); ++i)
+        files[i] = Path(paths[i]);
+    wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+wxTextCtrl* WindowFixture::Field(const wxString& label, int occurrence) const
+{
+    wxPanel* panel = PanelOf(frame);
+    if (panel == nullptr)
+        return nullptr;
+    bool next = false;
+    for (wxWindow* child : panel->GetChildren())
+    {
+        if (next)
+            return wxDynamicCast(child, wxTextCtrl);
+        wxStaticText* text = wxDynamicCast(child, wxStaticText);
+        if (text != nullptr && text->GetLabel() == label && occurrence-- == 0)
+            next = true;
+    }
+    return nullptr;
+}
+
+wxString WindowFixture::Text(const wxString& label, int occurrence) const
+{
+    wxTextCtrl* field = Field(label, occurrence);
+    EXPECT_NE(nullptr, field) << "no field " << label.utf8_string();
+    return field != nullptr ? field->GetValue() : wxString(wxS("<no field>"));
+}
+
+wxToolBar* WindowFixture::Tools() const
+{
+    wxPanel* panel = PanelOf(frame);
+    for (wxWindow* child : panel->GetChildren())
+        if (wxToolBar* tools = wxDynamicCast(child, wxToolBar))
+            return tools;
+    return nullptr;
+}
+
+wxComboBox* WindowFixture::Tracks() const
+{
+    return wxDynamicCast(frame->FindWindow(ID_AUDIO_TRACK), wxComboBox);
+}
+
+bool WindowFixture::Enabled(int toolId) const
+{
+    return Tools()->GetToolEnabled(toolId);
+}
