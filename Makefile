@@ -2,6 +2,7 @@
 # make run ARGS="..."  runs it (no ARGS: the window)
 # make test            builds and runs every test, then again under
 #                      AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz            runs the libFuzzer targets for a few minutes
 JOBS ?= $(shell nproc)
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
@@ -26,6 +27,10 @@ test-sanitize: deps
 	cd build-asan && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 test: test-plain test-sanitize
+
+# Every fuzz target for FUZZ_SECONDS each (default 60).
+fuzz: deps
+	bash scripts/fuzz
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

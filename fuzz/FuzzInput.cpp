@@ -1,0 +1,96 @@
+#include "fuzz/FuzzInput.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <expat.h>
+#include <wx/filename.h>
+
+#include "formats/CAnalyser.h"
+#include "formats/CAvi.h"
+#include "formats/CMp3.h"
+#include "formats/COgm.h"
+#include "model/CMediaInfo.h"
+#include "report/TextReport.h"
+#include "report/XmlReport.h"
+
+namespace
+{
+std::string XmlProblem(const std::string& element)
+{
+    const std::string document = "<?xml version=\"1.0\"?>\n<vimetra>\n" + element + "</vimetra>\n";
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    std::string problem;
+    if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_ERROR)
+        problem = std::string("XML report does not parse: ") + XML_ErrorString(XML_GetErrorCode(parser));
+    XML_ParserFree(parser);
+    return problem;
+}
+
+template <class Format>
+bool RunFormat(CMediaInfo& info, const wxString& path)
+{
+    Format format(&info);
+    return format.Open(path) && format.Analyse(nullptr, nullptr, nullptr);
+}
+}
+
+bool FuzzInput::TargetFromName(const std::string& name, Target& target)
+{
+    if (name == "chain")
+        target = Chain;
+    else if (name == "avi")
+        target = Avi;
+    else if (name == "ogm")
+        target = Ogm;
+    else if (name == "mp3")
+        target = Mp3;
+    else
+        return false;
+    return true;
+}
+
+std::string FuzzInput::RunFile(Target target, const std::string& path)
+{
+    const wxFileName name(wxString::FromUTF8(path.c_str()));
+    std::unique_ptr<CMediaInfo> info;
+    bool recognised = false;
+    if (target == Chain)
+    {
+        CAnalyser analyser;
+        recognised = analyser.AnalyseFile(name, nullptr, nullptr, nullptr);
+        info.reset(analyser.GetInfo());
+    }
+    else
+    {
+        info.reset(new CMediaInfo);
+        const wxString full = name.GetFullPath();
+        if (target == Avi)
+            recognised = RunFormat<CAvi>(*info, full);
+        else if (target == Ogm)
+            recognised = RunFormat<COgm>(*info, full);
+        else
+            recognised = RunFormat<CMp3>(*info, full);
+    }
+    // Reports are written for what the chain recognised; a failed analysis
+    // still leaves a record that must render.
+    (void)recognised;
+    const std::string text = TextReport(name, *info);
+    if (text.empty())
+        return "empty text report";
+    return XmlProblem(XmlReport(name, *info));
+}
+
+std::string FuzzInput::Run(Target target, const uint8_t* data, size_t size)
+{
+    static const std::string path = "/dev/shm/vimetra-fuzz-" + std::to_string(getpid()) + ".bin";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return "cannot write " + path;
+    if (size > 0)
+        std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return RunFile(target, path);
+}
