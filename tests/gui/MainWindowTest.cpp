@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "tests/TestFiles.h"
 #include "WindowFixture.h"
@@ -505,4 +506,72 @@ TEST_F(MainWindow, AboutBoxTellsTheVersionAndTheLibraries)
                       EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);
                       return wxID_OK;
                   }));
+}
+
+// Real key presses through the X server: the shortcuts sit on the panel,
+// so they work from whichever field has the focus.
+TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
+{
+    wxUIActionSimulator keys;
+    const auto focusAndWait = [&](wxWindow* target) {
+        frame->Raise();
+        target->SetFocus();
+        Pump(1000, [&] { return wxWindow::FindFocus() == target; });
+        ASSERT_EQ(target, wxWindow::FindFocus());
+    };
+    bool aboutShown = false;
+    const auto about = Answer<wxMessageDialog>([&](wxMessageDialog* box) {
+        aboutShown = box->GetCaption() == wxS("A Propos de Vimetra");
+        return wxID_OK;
+    });
+
+    // Nothing on show: Ctrl+S and Ctrl+W do nothing; F1, sent after them,
+    // proves that they were handled.
+    focusAndWait(Field(wxS("Qualité :")));
+    wxTEST_DIALOG(
+        {
+            keys.Char('s', wxMOD_CONTROL);
+            keys.Char('w', wxMOD_CONTROL);
+            keys.Char(WXK_F1);
+            Pump(3000, [&] { return aboutShown; });
+        },
+        about);
+    EXPECT_TRUE(aboutShown);
+
+    // Ctrl+O from the track list opens the dialog.
+    focusAndWait(Tracks());
+    bool openShown = false;
+    wxTEST_DIALOG(
+        {
+            keys.Char('o', wxMOD_CONTROL);
+            Pump(3000, [&] { return openShown; });
+        },
+        Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+            openShown = true;
+            Choose(dialog, TestFiles::Data("avi/xvid-mp3.avi"));
+            return wxID_OK;
+        }));
+    EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
+
+    // Ctrl+S saves, Ctrl+W closes.
+    const std::string dir = TestFiles::TempDir();
+    focusAndWait(Field(wxS("Fichier :")));
+    bool saveShown = false;
+    wxTEST_DIALOG(
+        {
+            keys.Char('s', wxMOD_CONTROL);
+            Pump(3000, [&] { return saveShown; });
+        },
+        Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+            saveShown = true;
+            Choose(dialog, dir + "/keys.txt");
+            return wxID_OK;
+        }));
+    EXPECT_NE(std::string::npos, TestFiles::ReadFile(dir + "/keys.txt").find("Type : AVI Video"));
+    keys.Char('w', wxMOD_CONTROL);
+    Pump(3000, [&] { return frame->GetTitle() == wxS("Vimetra"); });
+    EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
+    ExpectTools(true, false, false);
+    unlink((dir + "/keys.txt").c_str());
+    rmdir(dir.c_str());
 }
