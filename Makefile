@@ -6,7 +6,7 @@
 JOBS ?= $(shell nproc)
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: build run test test-plain test-sanitize deps clean bench fuzz
+.PHONY: build run test test-plain test-sanitize deps clean bench fuzz install
 
 deps:
 	@sh scripts/install-deps
@@ -27,6 +27,11 @@ test-sanitize: deps
 	cd build-asan && $(XVFB) ctest --output-on-failure -j $(JOBS)
 
 test: test-plain test-sanitize
+
+# PREFIX=/usr/local by default; DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix $(PREFIX)
 
 # Every fuzz target for FUZZ_SECONDS each (default 60).
 fuzz: deps
