@@ -1,0 +1,44 @@
+#!/bin/sh
+# Builds the Ogg and OGM fixtures under ogg/ from synthetic sources:
+# ffmpeg makes the raw material (sine tones, a test picture, an SRT file is
+# written here), oggenc and ffmpeg's libvorbis encode Vorbis, ogmmerge muxes
+# the OGM files. Needs ffmpeg, oggenc (vorbis-tools), lame and ogmmerge
+# (ogmtools). Serial numbers are random in oggenc and ogmmerge, so a rerun
+# gives different bytes but the same analysis.
+set -eu
+cd "$(dirname "$0")"
+out=ogg
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+
+# Vorbis from oggenc: mono 22050 Hz 3 s, stereo 44100 Hz 2.6 s.
+ff -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=3" -ac 1 "$work/mono22050.wav"
+oggenc -Q -q 0 --serial 1001 -o "$out/oggenc-mono-22050.ogg" "$work/mono22050.wav"
+ff -f lavfi -i "sine=frequency=330:sample_rate=44100:duration=2.6" -ac 2 "$work/stereo44100.wav"
+oggenc -Q -b 128 --managed --serial 1002 -o "$out/oggenc-stereo-44100.ogg" "$work/stereo44100.wav"
+
+# Vorbis from ffmpeg's libvorbis: 5.1 at 48000 Hz 2 s, mono at 8000 Hz 4 s.
+ff -f lavfi -i "sine=frequency=220:sample_rate=48000:duration=2" \
+   -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" -c:a libvorbis -q:a 0 \
+   -map_metadata -1 -fflags +bitexact "$out/ffmpeg-5.1-48000.ogg"
+ff -f lavfi -i "sine=frequency=500:sample_rate=8000:duration=4" -ac 1 -c:a libvorbis -b:a 16k \
+   -map_metadata -1 -fflags +bitexact "$out/ffmpeg-mono-8000.ogg"
+
+# OGM sources: 2 s of 64x48 MPEG-4 video at 25 fps tagged XVID in AVI,
+# MP3, AC3 and Vorbis audio, one subtitle.
+ff -f lavfi -i "testsrc=size=64x48:rate=25:duration=2" -c:v mpeg4 -vtag XVID -b:v 40k \
+   -fflags +bitexact "$work/video.avi"
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=2" -ac 2 "$work/tone.wav"
+lame --quiet -b 128 --resample 44.1 "$work/tone.wav" "$work/tone.mp3"
+ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -ac 2 -c:a ac3 -b:a 96k "$work/tone.ac3"
+oggenc -Q -q 0 --serial 1003 -o "$work/tone.ogg" "$work/tone.wav"
+printf '1\r\n00:00:00,200 --> 00:00:01,500\r\nBonjour\r\n\r\n' > "$work/sub.srt"
+
+# One video, two audio (MP3 then AC3) and one text stream.
+timeout 60 ogmmerge -q -o "$out/ogm-video-mp3-ac3-text.ogm" "$work/video.avi" "$work/tone.mp3" "$work/tone.ac3" "$work/sub.srt"
+# Video and Vorbis audio. ogmmerge gives the page of the Vorbis comment
+# header the granule position -1 (unknown).
+timeout 60 ogmmerge -q -o "$out/ogm-video-vorbis.ogm" "$work/video.avi" "$work/tone.ogg"
