@@ -161,13 +161,13 @@ TEST_F(MainWindow, StartsEmptyWithItsLayoutToolsAndControls)
     // Labels in creation order, each followed by its read-only field.
     std::vector<wxString> labels;
     std::vector<wxString> boxes;
-    wxPanel* panel = wxDynamicCast(tools->GetParent(), wxPanel);
+    wxPanel* panel = dynamic_cast<wxPanel*>(tools->GetParent());
     ASSERT_NE(nullptr, panel);
     for (wxWindow* child : panel->GetChildren())
     {
-        if (wxStaticBox* box = wxDynamicCast(child, wxStaticBox))
+        if (wxStaticBox* box = dynamic_cast<wxStaticBox*>(child))
             boxes.push_back(box->GetLabel());
-        else if (wxStaticText* text = wxDynamicCast(child, wxStaticText))
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
             labels.push_back(text->GetLabel());
     }
     ASSERT_EQ(std::size(Labels), labels.size());
@@ -183,11 +183,11 @@ TEST_F(MainWindow, StartsEmptyWithItsLayoutToolsAndControls)
     EXPECT_TRUE(tracks->HasFlag(wxCB_READONLY));
     ExpectAllEmpty();
 
-    wxButton* cancel = wxDynamicCast(frame->FindWindow(ID_CANCEL_ANALYSIS), wxButton);
+    wxButton* cancel = dynamic_cast<wxButton*>(frame->FindWindow(ID_CANCEL_ANALYSIS));
     ASSERT_NE(nullptr, cancel);
     EXPECT_EQ(wxS("Annuler"), cancel->GetLabel());
     EXPECT_FALSE(cancel->IsEnabled());
-    wxGauge* gauge = wxDynamicCast(frame->FindWindowByName(wxS("gauge")), wxGauge);
+    wxGauge* gauge = dynamic_cast<wxGauge*>(frame->FindWindowByName(wxS("gauge")));
     ASSERT_NE(nullptr, gauge);
     EXPECT_EQ(100, gauge->GetRange());
     EXPECT_EQ(0, gauge->GetValue());

@@ -26,7 +26,7 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 wxPanel* PanelOf(MyFrame* frame)
 {
     for (wxWindow* child : frame->GetChildren())
-        if (wxPanel* panel = wxDynamicCast(child, wxPanel))
+        if (wxPanel* panel = dynamic_cast<wxPanel*>(child))
             return panel;
     return nullptr;
 }
@@ -121,8 +121,8 @@ wxTextCtrl* WindowFixture::Field(const wxString& label, int occurrence) const
     for (wxWindow* child : panel->GetChildren())
     {
         if (next)
-            return wxDynamicCast(child, wxTextCtrl);
-        wxStaticText* text = wxDynamicCast(child, wxStaticText);
+            return dynamic_cast<wxTextCtrl*>(child);
+        wxStaticText* text = dynamic_cast<wxStaticText*>(child);
         if (text != nullptr && text->GetLabel() == label && occurrence-- == 0)
             next = true;
     }
@@ -140,14 +140,14 @@ wxToolBar* WindowFixture::Tools() const
 {
     wxPanel* panel = PanelOf(frame);
     for (wxWindow* child : panel->GetChildren())
-        if (wxToolBar* tools = wxDynamicCast(child, wxToolBar))
+        if (wxToolBar* tools = dynamic_cast<wxToolBar*>(child))
             return tools;
     return nullptr;
 }
 
 wxComboBox* WindowFixture::Tracks() const
 {
-    return wxDynamicCast(frame->FindWindow(ID_AUDIO_TRACK), wxComboBox);
+    return dynamic_cast<wxComboBox*>(frame->FindWindow(ID_AUDIO_TRACK));
 }
 
 bool WindowFixture::Enabled(int toolId) const
