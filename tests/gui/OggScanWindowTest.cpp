@@ -1,0 +1,314 @@
+#include <ogg/ogg.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "WindowFixture.h"
+#include "app/MyApp.h"
+#include "gui/MyFrame.h"
+#include "tests/TestFiles.h"
+
+namespace
+{
+// An OGM file of many pages: the header pages of a small ffmpeg/ogmmerge
+// fixture once, then its data pages again and again, page numbers and
+// granule positions running on, checksums recomputed by libogg. Every
+// round adds 49 video frames (about 2 s at 25 fps).
+bool MakeLongOgm(const std::string& fixture, const std::string& output, int rounds)
+{
+    struct Page
+    {
+        std::string header, body;
+        int64_t granule() const
+        {
+            int64_t g = 0;
+            for (int i = 7; i >= 0; --i)
+                g = (g << 8) | static_cast<unsigned char>(header[6 + i]);
+            return g;
+        }
+        uint32_t field(int at) const
+        {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i)
+                v = (v << 8) | static_cast<unsigned char>(header[at + i]);
+            return v;
+        }
+    };
+    const std::string bytes = TestFiles::ReadFile(fixture);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    std::vector<Page> pages;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+        pages.push_back({std::string(reinterpret_cast<char*>(page.header), page.header_len),
+                         std::string(reinterpret_cast<char*>(page.body), page.body_len)});
+    ogg_sync_clear(&sync);
+
+    size_t first = 0;  // the data pages follow the last page without a granule
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].granule() <= 0)
+            first = i + 1;
+    if (first == 0 || first >= pages.size())
+        return false;
+    std::map<uint32_t, int64_t> span;
+    std::map<uint32_t, uint32_t> sequence;
+    for (size_t i = first; i < pages.size(); ++i)
+        span[pages[i].field(14)] = std::max(span[pages[i].field(14)], pages[i].granule());
+
+    FILE* out = std::fopen(output.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    const auto write = [&](Page p) {
+        ogg_page o;
+        o.header = reinterpret_cast<unsigned char*>(&p.header[0]);
+        o.header_len = static_cast<long>(p.header.size());
+        o.body = reinterpret_cast<unsigned char*>(&p.body[0]);
+        o.body_len = static_cast<long>(p.body.size());
+        ogg_page_checksum_set(&o);
+        std::fwrite(p.header.data(), 1, p.header.size(), out);
+        std::fwrite(p.body.data(), 1, p.body.size(), out);
+    };
+    for (size_t i = 0; i < first; ++i)
+    {
+        write(pages[i]);
+        sequence[pages[i].field(14)] = pages[i].field(18) + 1;
+    }
+    for (int round = 0; round < rounds; ++round)
+    {
+        for (size_t i = first; i < pages.size(); ++i)
+        {
+            Page p = pages[i];
+            const uint32_t serial = p.field(14);
+            p.header[5] = static_cast<char>(p.header[5] & ~0x04);
+            if (round == rounds - 1 && i == pages.size() - 1)
+                p.header[5] = static_cast<char>(p.header[5] | 0x04);
+            const int64_t g = p.granule() > 0 ? p.granule() + round * span[serial] : p.granule();
+            for (int k = 0; k < 8; ++k)
+                p.header[6 + k] = static_cast<char>(static_cast<uint64_t>(g) >> (8 * k));
+            const uint32_t s = sequence[serial]++;
+            for (int k = 0; k < 4; ++k)
+                p.header[18 + k] = static_cast<char>(s >> (8 * k));
+            write(p);
+        }
+    }
+    return std::fclose(out) == 0;
+}
+
+// A length in "Mo" to three decimals, worked out in integers.
+wxString Megabytes(size_t length)
+{
+    const unsigned long long thousandths = (length * 1000ULL + 524288) / 1048576;
+    return wxString::Format(wxS("%llu.%03llu Mo"), thousandths / 1000, thousandths % 1000);
+}
+
+// "1 h 2 min 5 s" back to seconds.
+long Seconds(const wxString& duration)
+{
+    long h = -1, m = -1, s = -1;
+    if (std::sscanf(duration.utf8_string().c_str(), "%ld h %ld min %ld s", &h, &m, &s) != 3)
+        return -1;
+    return h * 3600 + m * 60 + s;
+}
+}
+
+class OggScanWindow : public WindowFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = TestFiles::TempDir();
+        longFile = dir + "/long.ogm";
+        ASSERT_TRUE(MakeLongOgm(TestFiles::Data("ogg/ogm-video-vorbis.ogm"), longFile, 1000));
+    }
+
+    static void TearDownTestSuite()
+    {
+        unlink(longFile.c_str());
+        rmdir(dir.c_str());
+    }
+
+    // Drops the long file on the window and runs during() at the scan's
+    // first event-loop turn, nested inside the analysis.
+    void ScanLongFile(const std::function<void()>& during)
+    {
+        bool ran = false;
+        wxTheApp->CallAfter([&] {
+            ran = true;
+            EXPECT_TRUE(frame->IsAnalysing());
+            during();
+        });
+        Drop({longFile});
+        EXPECT_TRUE(ran) << "the scan let no events run";
+    }
+
+    void ExpectNoAnalysis()
+    {
+        EXPECT_FALSE(frame->IsAnalysing());
+        EXPECT_TRUE(Enabled(ID_OPEN));
+        EXPECT_EQ(0, Gauge()->GetValue());
+        EXPECT_FALSE(CancelButton()->IsEnabled());
+    }
+
+    wxButton* CancelButton() const { return dynamic_cast<wxButton*>(frame->FindWindow(ID_CANCEL_ANALYSIS)); }
+    wxGauge* Gauge() const { return dynamic_cast<wxGauge*>(frame->FindWindowByName(wxS("gauge"))); }
+
+    static std::string dir;
+    static std::string longFile;
+};
+
+std::string OggScanWindow::dir;
+std::string OggScanWindow::longFile;
+
+TEST_F(OggScanWindow, ShowsAnOgmFileWithTwoAudioTracksAndSubtitles)
+{
+    Drop({TestFiles::Data("ogg/ogm-video-mp3-ac3-text.ogm")});
+    EXPECT_EQ(wxS("Vimetra : ogm-video-mp3-ac3-text.ogm"), frame->GetTitle());
+    EXPECT_EQ(wxS("OGG Movie"), Text(wxS("Type :")));
+    EXPECT_EQ(Megabytes(TestFiles::ReadFile(TestFiles::Data("ogg/ogm-video-mp3-ac3-text.ogm")).size()),
+              Text(wxS("Taille :")));
+    EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
+    EXPECT_EQ(wxS("25.000 fps"), Text(wxS("Framerate :")));
+    EXPECT_EQ(wxS("0.820 bits/px"), Text(wxS("Qualité :")));
+    EXPECT_EQ(wxS("1"), Text(wxS("Nombre de pistes sous-titres :")));
+    ASSERT_EQ(2u, Tracks()->GetCount());
+    EXPECT_EQ(wxS("MPEG-Layer3 (MP3) (0x0055)"), Text(wxS("Codec audio :")));
+    Tracks()->SetSelection(1);
+    wxCommandEvent pick(wxEVT_COMBOBOX, ID_AUDIO_TRACK);
+    Tracks()->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(wxS("AC3 (0x2000)"), Text(wxS("Codec audio :")));
+    EXPECT_EQ(wxS("48000 Hz"), Text(wxS("Fréquence :")));
+
+    // An Ogg Vorbis file has no video.
+    Drop({TestFiles::Data("ogg/oggenc-stereo-44100.ogg")});
+    EXPECT_EQ(wxS("OGG Audio"), Text(wxS("Type :")));
+    EXPECT_EQ(wxS("n/a"), Text(wxS("Résolution :")));
+    EXPECT_EQ(wxS("Ogg Vorbis"), Text(wxS("Codec audio :")));
+    EXPECT_EQ(wxS("0"), Text(wxS("Nombre de pistes sous-titres :")));
+}
+
+TEST_F(OggScanWindow, ALongScanMovesTheGaugeAndRunsToTheEnd)
+{
+    int gaugeSeen = 0;
+    bool cancelEnabled = false;
+    bool openEnabled = true;
+    ScanLongFile([&] {
+        gaugeSeen = Gauge()->GetValue();
+        cancelEnabled = CancelButton()->IsEnabled();
+        openEnabled = Enabled(ID_OPEN);
+    });
+    EXPECT_GT(gaugeSeen, 0);
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_FALSE(openEnabled);
+
+    // Back at rest: gauge at 0, "Annuler" disabled, the whole file shown.
+    EXPECT_EQ(0, Gauge()->GetValue());
+    EXPECT_FALSE(CancelButton()->IsEnabled());
+    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
+    ExpectNoAnalysis();
+}
+
+TEST_F(OggScanWindow, AnnulerStopsTheScanAndShowsWhatWasReadSoFar)
+{
+    ScanLongFile([&] {
+        // The user clicks "Annuler".
+        wxCommandEvent click(wxEVT_BUTTON, ID_CANCEL_ANALYSIS);
+        click.SetEventObject(CancelButton());
+        CancelButton()->GetEventHandler()->ProcessEvent(click);
+    });
+    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    const long seconds = Seconds(Text(wxS("Durée :")));
+    EXPECT_GT(seconds, 0);
+    EXPECT_LT(seconds, 200) << "the scan went on after Annuler";
+    EXPECT_EQ(wxS("OGG Movie"), Text(wxS("Type :")));
+    EXPECT_EQ(0, Gauge()->GetValue());
+    EXPECT_FALSE(CancelButton()->IsEnabled());
+    ExpectNoAnalysis();
+
+    // With no scan running, "Annuler" does nothing.
+    wxCommandEvent click(wxEVT_BUTTON, ID_CANCEL_ANALYSIS);
+    frame->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(seconds, Seconds(Text(wxS("Durée :"))));
+}
+
+TEST_F(OggScanWindow, OpenAndDropDuringAScanStartNoSecondAnalysis)
+{
+    // Were a second analysis to start, the open dialog (an unexpected
+    // dialog fails the test) or the dropped file's title would show.
+    ScanLongFile([&] {
+        Command(ID_OPEN);
+        Drop({TestFiles::Data("avi/xvid-mp3.avi")});
+        EXPECT_TRUE(frame->IsAnalysing());
+    });
+    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
+    ExpectNoAnalysis();
+}
+
+TEST_F(OggScanWindow, TheFileOnShowCanBeClosedAndTheAboutBoxReadDuringAScan)
+{
+    Drop({TestFiles::Data("avi/xvid-mp3.avi")});
+    bool aboutShown = false;
+    wxTEST_DIALOG(ScanLongFile([&] {
+                      Command(ID_CLOSE);
+                      EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
+                      EXPECT_EQ(wxString(), Text(wxS("Type :")));
+                      Command(ID_ABOUT);
+                  }),
+                  Answer<wxMessageDialog>([&](wxMessageDialog*) {
+                      aboutShown = true;
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(aboutShown);
+    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    ExpectNoAnalysis();
+}
+
+// The scan runs inside the window's own handler and still uses its gauge
+// and button: closing must wait for it, whether or not the close request
+// may be refused.
+TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWindow)
+{
+    for (const bool force : {false, true})
+    {
+        SCOPED_TRACE(force ? "forced close" : "close");
+        if (frame == nullptr)
+        {
+            frame = new MyFrame(wxS("Vimetra"), &wxGetApp());
+            frame->Show(true);
+            Pump(50);
+        }
+        wxWeakRef<MyFrame> watched(frame);
+        bool stillThere = false;
+        ScanLongFile([&] {
+            frame->Close(force);
+            // The idle time that the scan's next Yield gives the toolkit,
+            // where deferred destruction happens: nothing may go yet.
+            wxTheApp->ProcessIdle();
+            stillThere = watched != nullptr && !frame->IsBeingDeleted();
+        });
+        EXPECT_TRUE(stillThere);
+        // The scan stopped early and the window then went.
+        ASSERT_NE(nullptr, watched.get());
+        EXPECT_FALSE(frame->IsAnalysing());
+        EXPECT_EQ(wxS("Vimetra"), frame->GetTitle()) << "no result is shown in a closing window";
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(nullptr, watched.get());
+        frame = nullptr;
+    }
+}
