@@ -8,6 +8,7 @@
 #include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/RiffReader.h"
 #include "formats/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -71,57 +72,38 @@ uint32_t TotalBitrate(float frameRate, uint32_t moviSize, uint32_t totalFrames)
     return ToField(kbps + 0.5);
 }
 
+bool ReadU32(RiffReader& reader, uint32_t& value)
+{
+    unsigned char bytes[4];
+    if (reader.Read(bytes, sizeof bytes) == 0)
+        return false;
+    value = Le32(bytes);
+    return true;
+}
+
+bool ReadU16(RiffReader& reader, uint16_t& value)
+{
+    unsigned char bytes[2];
+    if (reader.Read(bytes, sizeof bytes) == 0)
+        return false;
+    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    return true;
+}
+
+// Reads a four-character code and compares it with the expected one.
+bool ReadCode(RiffReader& reader, const char* expected)
+{
+    char code[8];
+    const size_t count = std::strlen(expected);
+    return reader.Read(code, count) != 0 && std::memcmp(code, expected, count) == 0;
+}
+
 // nAvgBytesPerSec in kbit/s, to the nearest unit (bytes × 8 is a multiple of
 // 8, so a remainder of exactly 500 cannot occur).
 uint32_t AudioBitrate(uint32_t avgBytesPerSec)
 {
     return static_cast<uint32_t>((static_cast<uint64_t>(avgBytesPerSec) * 8 + 500) / 1000);
 }
-}
-
-bool CAvi::ReadBytes(void* buffer, size_t count)
-{
-    std::memset(buffer, 0, count);
-    return file->Read(buffer, count) > 0;
-}
-
-bool CAvi::ReadU32(uint32_t& value)
-{
-    unsigned char bytes[4];
-    if (!ReadBytes(bytes, sizeof bytes))
-        return false;
-    value = Le32(bytes);
-    return true;
-}
-
-bool CAvi::ReadU16(uint16_t& value)
-{
-    unsigned char bytes[2];
-    if (!ReadBytes(bytes, sizeof bytes))
-        return false;
-    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-    return true;
-}
-
-bool CAvi::SeekTo(uint64_t position, uint64_t fileLength)
-{
-    if (position > fileLength)
-        return false;
-    return file->Seek(static_cast<wxFileOffset>(position), wxFromStart);
-}
-
-bool CAvi::Skip(uint32_t count)
-{
-    return file->Seek(static_cast<wxFileOffset>(count), wxFromCurrent);
-}
-
-bool CAvi::Tell(uint64_t& position)
-{
-    const wxFileOffset at = file->Tell();
-    if (at < 0)
-        return false;
-    position = static_cast<uint64_t>(at);
-    return true;
 }
 
 bool CAvi::Open(const wxString& fileName)
@@ -138,21 +120,21 @@ bool CAvi::Open(const wxString& fileName)
 
 bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
 {
-    // Positions are 64-bit: P + N cannot wrap, and every seek is checked
-    // against the length, so each step of the walks moves forward by at
+    // Positions are 64-bit: P + N cannot wrap, and a position past the end
+    // of the file fails, so each step of the walks moves forward by at
     // least the 8 bytes of a chunk header and ends within the file.
     const wxFileOffset length = file->Length();
     if (length < 0)
         return false;
-    const uint64_t fileLength = static_cast<uint64_t>(length);
+    RiffReader reader(*file, 28, static_cast<uint64_t>(length));
 
-    // Main header, right after "avih" at offset 28.
+    // Main header, right after "avih".
     uint32_t size;
-    uint64_t position;
-    if (!ReadU32(size) || !Tell(position))
+    if (!ReadU32(reader, size))
         return false;
+    uint64_t position = reader.Tell();
     unsigned char mainHeader[kMainHeaderSize];
-    if (!ReadBytes(mainHeader, sizeof mainHeader))
+    if (reader.Read(mainHeader, sizeof mainHeader) == 0)
         return false;
     const uint32_t microSecPerFrame = Le32(mainHeader + 0);
     const uint32_t totalFrames = Le32(mainHeader + 16);
@@ -164,16 +146,15 @@ bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
     // One "LIST" "strl" per stream, each opening with its "strh".
     for (uint32_t stream = 0; stream < streams; ++stream)
     {
-        char id[8];
-        if (!SeekTo(position + size, fileLength) || !ReadBytes(id, 4) || !IsFourCC(id, "LIST") ||
-            !ReadU32(size) || !Tell(position))
+        if (!reader.Seek(position + size) || !ReadCode(reader, "LIST") || !ReadU32(reader, size))
             return false;
-        if (!ReadBytes(id, 8) || std::memcmp(id, "strlstrh", 8) != 0)
-            return false;
+        position = reader.Tell();
         uint32_t headerSize;
-        uint64_t headerStart;
+        if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
+            return false;
+        const uint64_t headerStart = reader.Tell();
         unsigned char header[kStreamHeaderSize];
-        if (!ReadU32(headerSize) || !Tell(headerStart) || !ReadBytes(header, sizeof header))
+        if (reader.Read(header, sizeof header) == 0)
             return false;
         const char* fccType = reinterpret_cast<const char*>(header + 0);
         const char* fccHandler = reinterpret_cast<const char*>(header + 4);
@@ -183,10 +164,10 @@ bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
         {
             info->SetDuration(seconds);
             // "strf" follows "strh" directly; biCompression is at offset 16
-            // of its BITMAPINFOHEADER.
+            // of its BITMAPINFOHEADER, after the 4-byte chunk size.
             char compression[4];
-            if (!SeekTo(headerStart + headerSize, fileLength) || !ReadBytes(id, 4) || !IsFourCC(id, "strf") ||
-                !Skip(20) || !ReadBytes(compression, 4))
+            if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") ||
+                !reader.Seek(reader.Tell() + 20) || reader.Read(compression, 4) == 0)
                 return false;
             // An unknown compression code (0 for plain bitmaps) falls back to
             // the stream's handler, which is then shown whether known or not.
@@ -204,17 +185,17 @@ bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
             // The entry exists before its "strf" is checked: a failure below
             // leaves it zeroed in the record.
             const uint32_t index = info->AddAudioTrack();
-            // WAVEFORMATEX: wFormatTag, nChannels, nSamplesPerSec,
-            // nAvgBytesPerSec.
+            // WAVEFORMATEX after the 4-byte chunk size: wFormatTag,
+            // nChannels, nSamplesPerSec, nAvgBytesPerSec.
             uint16_t formatTag;
             uint16_t channels;
             uint32_t sampleRate;
             uint32_t avgBytesPerSec;
-            if (!SeekTo(headerStart + headerSize, fileLength) || !ReadBytes(id, 4) || !IsFourCC(id, "strf") ||
-                !Skip(4) || !ReadU16(formatTag))
+            if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") ||
+                !reader.Seek(reader.Tell() + 4) || !ReadU16(reader, formatTag))
                 return false;
             const std::string codec = FormatAudioCodec(FindAudioCodec(formatTag), formatTag);
-            if (!ReadU16(channels) || !ReadU32(sampleRate) || !ReadU32(avgBytesPerSec))
+            if (!ReadU16(reader, channels) || !ReadU32(reader, sampleRate) || !ReadU32(reader, avgBytesPerSec))
                 return false;
             AudioTrack track;
             std::memset(&track, 0, sizeof track);
@@ -233,16 +214,17 @@ bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
     for (;;)
     {
         char id[4];
-        if (!SeekTo(position + size, fileLength) || !ReadBytes(id, 4))
+        if (!reader.Seek(position + size) || reader.Read(id, 4) == 0)
             return false;
         if (!IsFourCC(id, "LIST") && !IsFourCC(id, "JUNK") && !IsFourCC(id, "segm"))
             return false;
-        if (!ReadU32(size) || !Tell(position))
+        if (!ReadU32(reader, size))
             return false;
+        position = reader.Tell();
         // Some writers declare 1 for a JUNK chunk that holds one padded byte.
         if (size == 1)
             size = 2;
-        if (!ReadBytes(id, 4))
+        if (reader.Read(id, 4) == 0)
             return false;
         if (IsFourCC(id, "movi"))
             break;

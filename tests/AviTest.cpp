@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include "TestFiles.h"
 #include "XmlCheck.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CAvi.h"
+#include "formats/RiffReader.h"
 #include "model/CMediaInfo.h"
 #include "report/XmlReport.h"
 
@@ -526,6 +528,68 @@ TEST(AviAnalyse, RoundingAndDegenerateNumbers)
         EXPECT_TRUE(outcome.analysed);
         EXPECT_EQ(c.record, outcome.record);
     }
+}
+
+TEST(AviAnalyse, HeadersAcrossReadBlocks)
+{
+    // The movi list header placed on and around the end of the first block
+    // read (4096 bytes from offset 28), and a walk through a thousand empty
+    // JUNK chunks.
+    const std::string base = WorkedExample(2, kXvid + kMp3);
+    for (size_t moviAt = 4100; moviAt <= 4130; ++moviAt)
+    {
+        SCOPED_TRACE(moviAt);
+        const size_t junk = moviAt - (base.size() - 12) - 8;
+        const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3, Chunk("JUNK", std::string(junk, '\0'))));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(kWorkedRecord, outcome.record);
+    }
+    std::string empties;
+    for (int i = 0; i < 1000; ++i)
+        empties += "JUNK" + Le32(0);
+    EXPECT_EQ(kWorkedRecord, RunAvi(WorkedExample(2, kXvid + kMp3, empties)).record);
+}
+
+TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
+{
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += static_cast<char>(i % 251);
+    const ScratchFile scratch("bytes.bin", bytes);
+    wxFFile file(FileNameEncoding::FromBytes(scratch.path.c_str()), "rb");
+    ASSERT_TRUE(file.IsOpened());
+    RiffReader reader(file, 10, 5000);
+    unsigned char got[8];
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+
+    ASSERT_EQ(4u, reader.Read(got, 4));
+    EXPECT_EQ(at(10), got[0]);
+    EXPECT_EQ(at(13), got[3]);
+    EXPECT_EQ(14u, reader.Tell());
+    // Across the end of the first block.
+    ASSERT_TRUE(reader.Seek(4094));
+    ASSERT_EQ(8u, reader.Read(got, 8));
+    EXPECT_EQ(at(4094), got[0]);
+    EXPECT_EQ(at(4101), got[7]);
+    // Backwards, into the block read last.
+    ASSERT_TRUE(reader.Seek(4090));
+    ASSERT_EQ(4u, reader.Read(got, 4));
+    EXPECT_EQ(at(4093), got[3]);
+    // Two bytes left: the rest reads as zeros, then nothing.
+    ASSERT_TRUE(reader.Seek(4998));
+    ASSERT_EQ(2u, reader.Read(got, 4));
+    EXPECT_EQ(at(4999), got[1]);
+    EXPECT_EQ(0, got[2]);
+    EXPECT_EQ(0u, reader.Read(got, 4));
+    EXPECT_EQ(0, got[0]);
+    // The end itself is a position; beyond it is not, and the cursor stays.
+    EXPECT_TRUE(reader.Seek(5000));
+    EXPECT_EQ(0u, reader.Read(got, 1));
+    EXPECT_FALSE(reader.Seek(5001));
+    EXPECT_EQ(5000u, reader.Tell());
+    ASSERT_TRUE(reader.Seek(0));
+    ASSERT_EQ(1u, reader.Read(got, 1));
+    EXPECT_EQ(at(0), got[0]);
 }
 
 // ---- files cut short: missing bytes read as zeros, no byte at all fails ----

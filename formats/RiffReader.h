@@ -1,0 +1,42 @@
+#ifndef VIMETRA_FORMATS_RIFFREADER_H
+#define VIMETRA_FORMATS_RIFFREADER_H
+
+#include <cstddef>
+#include <cstdint>
+
+class wxFFile;
+
+// Reads the headers of a RIFF file through its file object, with a cursor
+// of its own and the last block read kept in memory. A walk over many small
+// chunks then costs one file read per block instead of one seek per chunk,
+// while every read gives exactly what a seek and a read on the file would:
+// the bytes up to the end of the file, 0 when there are none.
+class RiffReader
+{
+public:
+    // The cursor starts at position; the file must be open.
+    RiffReader(wxFFile& file, uint64_t position, uint64_t fileLength);
+
+    // Moves the cursor; a position past the end of the file fails and
+    // leaves the cursor where it was.
+    bool Seek(uint64_t position);
+    // Reads up to count bytes (at most BlockSize) at the cursor and moves it
+    // past them. Bytes beyond the end of the file read as zeros; returns the
+    // number of bytes that the file held, 0 at the end or on a read error.
+    size_t Read(void* buffer, size_t count);
+    uint64_t Tell() const { return cursor; }
+
+    static const size_t BlockSize = 4096;
+
+private:
+    bool Fill(uint64_t position);
+
+    wxFFile& file;
+    const uint64_t length;
+    uint64_t cursor;
+    uint64_t blockStart;
+    size_t blockLength;  // 0: no block yet
+    unsigned char block[BlockSize];
+};
+
+#endif
