@@ -18,6 +18,7 @@
 #include "app/MyApp.h"
 #include "formats/CAnalyser.h"
 #include "gui/IconResource.h"
+#include "gui/MyFileDropTarget.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
 #include "report/Report.h"
@@ -185,6 +186,8 @@ wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, wxTextCtrl*& field)
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     wxStaticText* text = new wxStaticText(m_panel, wxID_ANY, label);
     field = new wxTextCtrl(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    // Files dropped over a field go to the frame like any other drop.
+    field->SetDropTarget(new MyFileDropTarget(this));
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     return row;

@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
@@ -574,4 +575,25 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
     ExpectTools(true, false, false);
     unlink((dir + "/keys.txt").c_str());
     rmdir(dir.c_str());
+}
+
+// GTK's text entries catch every drop over them; each field hands files on
+// to the frame, so that a drop anywhere on the window opens the file.
+TEST_F(MainWindow, FilesDroppedOnAFieldReachTheWindow)
+{
+    for (const char* label : {"Fichier :", "Qualité :", "Nombre de pistes sous-titres :"})
+    {
+        wxTextCtrl* field = Field(wxString::FromUTF8(label));
+        ASSERT_NE(nullptr, field);
+        wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
+        ASSERT_NE(nullptr, target) << label;
+        wxArrayString files;
+        files.Add(Path(TestFiles::Data("avi/rawvideo.avi")));
+        files.Add(Path(TestFiles::Data("avi/xvid-mp3.avi")));
+        EXPECT_TRUE(target->OnDropFiles(0, 0, files));
+        EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle()) << label;
+        Command(ID_CLOSE);
+    }
+    // The frame itself takes drops too.
+    EXPECT_NE(nullptr, frame->GetDropTarget());
 }
