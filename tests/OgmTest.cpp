@@ -20,10 +20,11 @@ const unsigned char kContinued = 0x01;
 const unsigned char kFirst = 0x02;
 const unsigned char kLast = 0x04;
 
+// Little-endian, zero bytes past the eighth.
 void PutLe(std::string& out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
 }
 
 // One Ogg page with a correct checksum. Every packet ends on the page unless

@@ -22,10 +22,11 @@
 // application object, on a frame that is never shown.
 namespace
 {
+// Little-endian, zero bytes past the eighth.
 void PutLe(std::string& out, uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
 }
 
 // One Ogg page holding one complete packet, with a correct checksum.
