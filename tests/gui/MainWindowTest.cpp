@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "tests/TestFiles.h"
@@ -577,23 +578,67 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
     rmdir(dir.c_str());
 }
 
-// GTK's text entries catch every drop over them; each field hands files on
-// to the frame, so that a drop anywhere on the window opens the file.
-TEST_F(MainWindow, FilesDroppedOnAFieldReachTheWindow)
+// A real drag and drop through the X server: a small window of this process
+// drags a file (text/uri-list) with the mouse driven by XTest, and drops it
+// over a read-only field (GTK's entries catch every drop over them, so each
+// field hands files on to the frame), then over a label.
+TEST_F(MainWindow, ARealDragOfAFileOverTheWindowOpensIt)
 {
-    for (const char* label : {"Fichier :", "Qualité :", "Nombre de pistes sous-titres :"})
+    wxFrame* source = new wxFrame(nullptr, wxID_ANY, wxS("source"), wxPoint(0, 0), wxSize(80, 80));
+    wxPanel* grip = new wxPanel(source);
+    std::string dragged;
+    grip->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
+        wxFileDataObject data;
+        data.AddFile(Path(dragged));
+        wxDropSource drag(data, grip);
+        drag.DoDragDrop(wxDrag_CopyOnly);
+    });
+    source->Show();
+    Pump(200);
+
+    wxUIActionSimulator mouse;
+    wxPoint from;
+    wxPoint to;
+    int step = -1;
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Runs in the test's loop and inside the toolkit's drag loop alike.
+        if (step < 0)
+            return;
+        ++step;
+        if (step <= 10)
+            mouse.MouseMove(from + (to - from) * step / 10);
+        else if (step == 14)
+            mouse.MouseUp();
+    });
+    driver.Start(40);
+
+    struct Case
     {
-        wxTextCtrl* field = Field(wxString::FromUTF8(label));
-        ASSERT_NE(nullptr, field);
-        wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(field->GetDropTarget());
-        ASSERT_NE(nullptr, target) << label;
-        wxArrayString files;
-        files.Add(Path(TestFiles::Data("avi/rawvideo.avi")));
-        files.Add(Path(TestFiles::Data("avi/xvid-mp3.avi")));
-        EXPECT_TRUE(target->OnDropFiles(0, 0, files));
-        EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle()) << label;
-        Command(ID_CLOSE);
+        const char* target;  // label whose field, or which itself, is the drop point
+        bool onField;
+        const char* file;
+    } cases[] = {{"Qualité :", true, "avi/rawvideo.avi"}, {"Type :", false, "avi/xvid-mp3.avi"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        dragged = TestFiles::Data(c.file);
+        wxWindow* over = Field(wxString::FromUTF8(c.target));
+        ASSERT_NE(nullptr, over);
+        if (!c.onField)
+            over = over->GetPrevSibling();  // the label itself
+        from = source->GetScreenRect().GetPosition() + wxPoint(40, 40);
+        to = over->GetScreenRect().GetPosition() + over->GetSize() / 2;
+        mouse.MouseMove(from);
+        Pump(200);
+        step = 0;
+        mouse.MouseDown();
+        const wxString expected = wxS("Vimetra : ") + Path(c.file).AfterLast('/');
+        Pump(5000, [&] { return frame->GetTitle() == expected; });
+        EXPECT_EQ(expected, frame->GetTitle());
+        step = -1;
+        Pump(200);
     }
-    // The frame itself takes drops too.
-    EXPECT_NE(nullptr, frame->GetDropTarget());
+    driver.Stop();
+    source->Destroy();
 }
