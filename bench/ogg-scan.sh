@@ -2,9 +2,10 @@
 # Full scan of a large Ogg Vorbis file by the program, side by side in one
 # run with (a) the bare libogg sync loop over 32 KB reads (bench/
 # OggSyncLoop.cpp), the practical limit, and (b) ogginfo from vorbis-tools.
-# Median wall time of RUNS warm runs (file in the page cache) and peak
-# memory of one run each. Then peak memory of the program on files of
-# STREAMS first pages (text streams, then audio streams).
+# Median wall time of RUNS warm rounds (file in the page cache) and peak
+# memory of one run each. Then peak memory of the program on hostile files:
+# STREAMS first pages (text streams, then audio streams), and a video
+# packet that runs through the whole file and never ends.
 # Needs: cmake, g++, ffmpeg, oggenc, ogginfo, /usr/bin/time.
 #   bench/ogg-scan.sh [work-dir]        MEGABYTES=500 RUNS=5 STREAMS=1000000
 set -euo pipefail
@@ -35,16 +36,16 @@ size=$(stat -c %s "$big")
 echo "== $big: $size bytes, $("$loop" sync "$big")"
 cat "$big" >/dev/null
 
-# Median wall time in seconds of a command, output discarded.
+# Wall time in nanoseconds of a command, output discarded.
+wall() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    echo $(( end - start ))
+}
 median() {
-    local times=() start end
-    for _ in $(seq 1 "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        times+=($(( end - start )))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1e9 }'
+    sort -n | awk -v n="$runs" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1e9 }'
 }
 # Peak resident memory in KB of one run.
 peak() {
@@ -52,9 +53,17 @@ peak() {
     tail -n 1 "$work/time.out"
 }
 
-t_program=$(median "$program" "$big")
-t_loop=$(median "$loop" sync "$big")
-t_ogginfo=$(median ogginfo "$big")
+# The three side by side in every round, so that a busy moment of the
+# machine weighs on all of them alike.
+: >"$work/program.ns"; : >"$work/loop.ns"; : >"$work/ogginfo.ns"
+for _ in $(seq 1 "$runs"); do
+    wall "$program" "$big" >>"$work/program.ns"
+    wall "$loop" sync "$big" >>"$work/loop.ns"
+    wall ogginfo "$big" >>"$work/ogginfo.ns"
+done
+t_program=$(median <"$work/program.ns")
+t_loop=$(median <"$work/loop.ns")
+t_ogginfo=$(median <"$work/ogginfo.ns")
 printf '%-22s %9s %9s %12s\n' "" "seconds" "MB/s" "peak KB"
 for row in "vimetra:$t_program:$(peak "$program" "$big")" \
            "bare libogg loop:$t_loop:$(peak "$loop" sync "$big")" \
@@ -73,3 +82,7 @@ for kind in text audio; do
     printf '%s first pages of %s streams (%s bytes): peak %s KB\n' \
         "$streams" "$kind" "$(stat -c %s "$many")" "$(peak "$program" -x "$many")"
 done
+endless=$work/endless-video.ogm
+[ -f "$endless" ] || "$loop" endless 3000 "$endless"
+printf 'a video packet that never ends (%s bytes): peak %s KB\n' \
+    "$(stat -c %s "$endless")" "$(peak "$program" "$endless")"
