@@ -109,6 +109,61 @@ bool MakeLongOgm(const std::string& fixture, const std::string& output, int roun
     return std::fclose(out) == 0;
 }
 
+// An Ogg file with twelve Vorbis streams, told apart by their sample rates
+// (8000 Hz, 9000 Hz, ...) and nominal bitrates (64 kbit/s, 65 kbit/s, ...):
+// each stream is its identification header and one short page after it.
+bool MakeTwelveVorbisStreams(const std::string& output)
+{
+    std::string bytes;
+    std::vector<ogg_stream_state> streams(12);
+    const auto flush = [&](ogg_stream_state& stream) {
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0)
+        {
+            bytes.append(reinterpret_cast<char*>(page.header), page.header_len);
+            bytes.append(reinterpret_cast<char*>(page.body), page.body_len);
+        }
+    };
+    const auto le32 = [](std::string& out, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            out += static_cast<char>(v >> (8 * k));
+    };
+    for (int i = 0; i < 12; ++i)
+    {
+        ogg_stream_init(&streams[i], 100 + i);
+        std::string id = "\x01vorbis";
+        le32(id, 0);                 // version
+        id += static_cast<char>(2);  // channels
+        le32(id, 8000 + 1000 * i);   // sample rate
+        le32(id, 0);                 // maximum bitrate
+        le32(id, 64000 + 1000 * i);  // nominal bitrate
+        le32(id, 0);                 // minimum bitrate
+        id += static_cast<char>(0xB8);  // block sizes 256 and 2048
+        id += static_cast<char>(1);     // framing
+        ogg_packet packet = {};
+        packet.packet = reinterpret_cast<unsigned char*>(&id[0]);
+        packet.bytes = static_cast<long>(id.size());
+        packet.b_o_s = 1;
+        ogg_stream_packetin(&streams[i], &packet);
+        flush(streams[i]);
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+        unsigned char data[10] = {};
+        ogg_packet packet = {};
+        packet.packet = data;
+        packet.bytes = sizeof data;
+        packet.e_o_s = 1;
+        packet.granulepos = 5 * (8000 + 1000 * i);  // five seconds
+        packet.packetno = 1;
+        ogg_stream_packetin(&streams[i], &packet);
+        flush(streams[i]);
+        ogg_stream_clear(&streams[i]);
+    }
+    TestFiles::WriteFile(output, bytes);
+    return true;
+}
+
 // A length in "Mo" to three decimals, worked out in integers.
 wxString Megabytes(size_t length)
 {
@@ -199,6 +254,26 @@ TEST_F(OggScanWindow, ShowsAnOgmFileWithTwoAudioTracksAndSubtitles)
     EXPECT_EQ(wxS("n/a"), Text(wxS("Résolution :")));
     EXPECT_EQ(wxS("Ogg Vorbis"), Text(wxS("Codec audio :")));
     EXPECT_EQ(wxS("0"), Text(wxS("Nombre de pistes sous-titres :")));
+}
+
+TEST_F(OggScanWindow, TwelveAudioTracksAreListedInNumericOrder)
+{
+    const std::string path = dir + "/twelve.ogg";
+    ASSERT_TRUE(MakeTwelveVorbisStreams(path));
+    Drop({path});
+    ASSERT_EQ(12u, Tracks()->GetCount());
+    for (unsigned k = 0; k < 12; ++k)
+        EXPECT_EQ(wxString::Format(wxS("%u"), k + 1), Tracks()->GetString(k));
+    EXPECT_EQ(wxS("8000 Hz"), Text(wxS("Fréquence :")));
+    // The tenth entry shows the tenth stream.
+    Tracks()->SetSelection(9);
+    wxCommandEvent pick(wxEVT_COMBOBOX, ID_AUDIO_TRACK);
+    Tracks()->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(wxS("17000 Hz"), Text(wxS("Fréquence :")));
+    EXPECT_EQ(wxS("73 kbits/s"), Text(wxS("Bitrate :"), 1));
+    EXPECT_EQ(wxS("0 h 0 min 5 s"), Text(wxS("Durée :"), 1));
+    EXPECT_EQ(wxS("n/a"), Text(wxS("Durée :")));
+    unlink(path.c_str());
 }
 
 TEST_F(OggScanWindow, ALongScanMovesTheGaugeAndRunsToTheEnd)
