@@ -461,7 +461,7 @@ void MyFrame::OnAbout(wxCommandEvent&)
 {
     const wxString text = wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n")
                           wxS("Version 0.1.0\n\n")
-                          wxS("Site web : aucun, le code source est livré avec le programme\n\n")
+                          wxS("Site web : aucun pour l'instant\n\n")
                           wxS("Copyright (C) 2026 les développeurs de Vimetra\n")
                           wxS("\n")
                           wxS("Utilise les librairies :\n")
