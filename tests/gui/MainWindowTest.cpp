@@ -587,11 +587,14 @@ TEST_F(MainWindow, ARealDragOfAFileOverTheWindowOpensIt)
     wxFrame* source = new wxFrame(nullptr, wxID_ANY, wxS("source"), wxPoint(0, 0), wxSize(80, 80));
     wxPanel* grip = new wxPanel(source);
     std::string dragged;
+    bool dragging = false;
     grip->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
         wxFileDataObject data;
         data.AddFile(Path(dragged));
         wxDropSource drag(data, grip);
+        dragging = true;
         drag.DoDragDrop(wxDrag_CopyOnly);
+        dragging = false;
     });
     source->Show();
     Pump(200);
@@ -602,8 +605,9 @@ TEST_F(MainWindow, ARealDragOfAFileOverTheWindowOpensIt)
     int step = -1;
     wxTimer driver;
     driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        // Runs in the test's loop and inside the toolkit's drag loop alike.
-        if (step < 0)
+        // Moves only once the toolkit's drag loop runs, which it does
+        // inside the button press.
+        if (step < 0 || !dragging)
             return;
         ++step;
         if (step <= 10)
@@ -637,7 +641,9 @@ TEST_F(MainWindow, ARealDragOfAFileOverTheWindowOpensIt)
         Pump(5000, [&] { return frame->GetTitle() == expected; });
         EXPECT_EQ(expected, frame->GetTitle());
         step = -1;
-        Pump(200);
+        Pump(5000, [&] { return !dragging; });
+        ASSERT_FALSE(dragging);
+        Pump(300);
     }
     driver.Stop();
     source->Destroy();
