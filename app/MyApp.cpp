@@ -9,6 +9,11 @@
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
+wxAppConsole* MyApp::Create()
+{
+    return new MyApp;
+}
+
 bool MyApp::OnInit()
 {
     if (argc >= 2)

@@ -9,6 +9,8 @@ class MyApp : public wxApp
 {
 public:
     bool OnInit() override;
+    // Creates the application object for the toolkit's start-up.
+    static wxAppConsole* Create();
 };
 
 wxDECLARE_APP(MyApp);

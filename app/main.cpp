@@ -12,5 +12,8 @@ int main(int argc, char** argv)
     FileNameEncoding::Install();
     if (argc >= 2)
         RunCommandLine(argc, argv);
+    // Named here, not only through the static initialiser, so that the
+    // linker keeps the application class from the static library.
+    wxApp::SetInitializerFunction(MyApp::Create);
     return wxEntry(argc, argv);
 }
