@@ -244,3 +244,13 @@ TEST(CommandLine, UnreadableAndVanishingPathsAreSkipped)
     EXPECT_EQ(TextReportOf(file), run.out);
     EXPECT_EQ("", run.err);
 }
+
+TEST(CommandLine, DoesNotLoadTheGuiLibraries)
+{
+    // The dynamic loader lists what the program needs at start: the window
+    // and GTK come from a module that only a start without arguments opens.
+    const TestFiles::Run run = TestFiles::RunProgram({"-x"}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    EXPECT_NE(std::string::npos, run.out.find("libwx_baseu"));
+    EXPECT_EQ(std::string::npos, run.out.find("libgtk"));
+    EXPECT_EQ(std::string::npos, run.out.find("wx_gtk"));
+}
