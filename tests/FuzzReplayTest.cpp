@@ -6,11 +6,16 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "TestFiles.h"
 #include "fuzz/FuzzInput.h"
+#include "model/CMediaInfo.h"
+#include "report/XmlReport.h"
 
 namespace
 {
@@ -83,4 +88,74 @@ TEST(FuzzReplay, EveryFixtureCutShort)
             ASSERT_EQ("", problem) << fixture << " cut at " << n;
         }
     }
+}
+
+namespace
+{
+struct CutResult
+{
+    bool recognised;
+    std::string xml;  // the XML report, under one fixed name
+    std::unique_ptr<CMediaInfo> info;
+};
+
+CutResult AnalyseCut(const std::string& bytes, size_t length, const std::string& path)
+{
+    TestFiles::WriteFile(path, bytes.substr(0, length));
+    CMediaInfo* raw = nullptr;
+    CutResult result;
+    result.recognised = TestFiles::Analyse(path, raw);
+    result.info.reset(raw);
+    result.xml = XmlReport(wxFileName(path), *raw);
+    return result;
+}
+}
+
+TEST(FuzzReplay, CutFilesGiveWhatTheFormatsSay)
+{
+    const std::string path = TestFiles::TempDir() + "/cut.bin";
+
+    // AVI: only headers count, so any cut behind the movi list's type gives
+    // the same record as the whole file; a cut before it is no AVI.
+    for (const char* name : {"avi/xvid-mp3.avi", "avi/huffyuv-2audio.avi"})
+    {
+        const std::string bytes = TestFiles::ReadFile(TestFiles::Data(name));
+        const size_t movi = bytes.find("movi");
+        ASSERT_NE(std::string::npos, movi) << name;
+        const CutResult whole = AnalyseCut(bytes, bytes.size(), path);
+        ASSERT_STREQ("AVI Video", whole.info->GetType());
+        for (size_t n : {movi + 4, movi + 5, movi + 1000, bytes.size() - 1})
+            EXPECT_EQ(whole.xml, AnalyseCut(bytes, n, path).xml) << name << " cut at " << n;
+        for (size_t n : {size_t(27), size_t(100), movi + 3})
+            EXPECT_STRNE("AVI Video", AnalyseCut(bytes, n, path).info->GetType()) << name << " cut at " << n;
+    }
+
+    // Ogg: a cut file is still Ogg, and no duration can exceed the whole
+    // file's (granule positions only grow along a stream).
+    for (const char* name : {"ogg/ogm-video-mp3-ac3-text.ogm", "ogg/oggenc-stereo-44100.ogg"})
+    {
+        const std::string bytes = TestFiles::ReadFile(TestFiles::Data(name));
+        const CutResult whole = AnalyseCut(bytes, bytes.size(), path);
+        for (size_t n = 4; n < bytes.size(); n += 1 + bytes.size() / 40)
+        {
+            const CutResult cut = AnalyseCut(bytes, n, path);
+            ASSERT_TRUE(cut.recognised) << name << " cut at " << n;
+            EXPECT_LE(cut.info->GetDuration(), whole.info->GetDuration()) << name << " cut at " << n;
+            EXPECT_LE(cut.info->GetAudioTrackCount(), whole.info->GetAudioTrackCount());
+            for (uint32_t t = 0; t < cut.info->GetAudioTrackCount(); ++t)
+                EXPECT_LE(cut.info->GetAudioDuration(t), whole.info->GetAudioDuration(t)) << name << " cut at " << n;
+        }
+    }
+
+    // Constant-bitrate MPEG audio: the duration follows the cut length. The
+    // first frame of this 8 kbit/s mono MPEG-2.5 file is at 0, so the audio
+    // bytes start at 4 + 9 (side information) + 4.
+    const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-mpeg25-8000-10s.mp3"));
+    for (size_t n : {size_t(128), size_t(1017), size_t(1016), size_t(5017), size_t(9999), mp3.size()})
+    {
+        const CutResult cut = AnalyseCut(mp3, n, path);
+        ASSERT_TRUE(cut.recognised) << n;
+        EXPECT_EQ((n - 17) * 8 / 8000, cut.info->GetAudioDuration(0)) << "cut at " << n;
+    }
+    EXPECT_FALSE(AnalyseCut(mp3, 127, path).recognised);
 }
