@@ -7,13 +7,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 
+#include "tests/OggPages.h"
 #include "tests/TestFiles.h"
 #include "formats/CAnalyser.h"
 #include "model/CMediaInfo.h"
@@ -22,60 +22,17 @@
 // application object, on a frame that is never shown.
 namespace
 {
-// Little-endian, zero bytes past the eighth.
-void PutLe(std::string& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
-}
-
-// One Ogg page holding one complete packet, with a correct checksum.
-std::string Page(uint32_t serial, uint32_t pageNo, bool first, int64_t granule, const std::string& packet)
-{
-    std::string lacing;
-    size_t size = packet.size();
-    for (; size >= 255; size -= 255)
-        lacing += static_cast<char>(255);
-    lacing += static_cast<char>(size);
-    std::string header = "OggS";
-    header += '\0';
-    header += static_cast<char>(first ? 0x02 : 0x00);
-    PutLe(header, static_cast<uint64_t>(granule), 8);
-    PutLe(header, serial, 4);
-    PutLe(header, pageNo, 4);
-    PutLe(header, 0, 4);
-    header += static_cast<char>(lacing.size());
-    header += lacing;
-    std::string body = packet;
-    ogg_page page;
-    page.header = reinterpret_cast<unsigned char*>(&header[0]);
-    page.header_len = static_cast<long>(header.size());
-    page.body = reinterpret_cast<unsigned char*>(&body[0]);
-    page.body_len = static_cast<long>(body.size());
-    ogg_page_checksum_set(&page);
-    return header + body;
-}
-
-// Vorbis identification header, mono, 8000 Hz.
-std::string VorbisId()
-{
-    std::string p = "\x01vorbis";
-    PutLe(p, 0, 4);
-    p += '\x01';
-    PutLe(p, 8000, 4);
-    PutLe(p, 0, 12);
-    p += '\xB8';
-    p += '\x01';
-    return p;
-}
+using OggPages::kFirst;
+using OggPages::Page;
+using OggPages::VorbisId;
 
 // A mono 8000 Hz Vorbis stream of `pages` pages: the identification header,
 // then page i (from 2) at granule position 8000 × (i − 1), i − 1 seconds.
 std::string VorbisFile(int pages)
 {
-    std::string file = Page(7, 0, true, 0, VorbisId());
+    std::string file = Page(7, 0, kFirst, 0, {VorbisId(1, 8000, 0)});
     for (int i = 2; i <= pages; ++i)
-        file += Page(7, static_cast<uint32_t>(i - 1), false, 8000 * (i - 1), std::string(100, 'a'));
+        file += Page(7, static_cast<uint32_t>(i - 1), 0, 8000 * (i - 1), {std::string(100, 'a')});
     return file;
 }
 
@@ -189,7 +146,7 @@ TEST_F(OgmProgress, FileLargerThanFourGiB)
     FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, out);
     const std::string head = VorbisFile(2);
-    const std::string tail = Page(7, 2, false, 8000 * 3600, std::string(100, 'a'));
+    const std::string tail = Page(7, 2, 0, 8000 * 3600, {std::string(100, 'a')});
     std::fwrite(head.data(), 1, head.size(), out);
     ASSERT_EQ(0, fseeko(out, farOffset, SEEK_SET));
     std::fwrite(tail.data(), 1, tail.size(), out);
