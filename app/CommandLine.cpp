@@ -31,9 +31,8 @@ using DirectoryId = std::pair<dev_t, ino_t>;
 void ReportFile(const wxFileName& name, bool xml)
 {
     CAnalyser analyser;
-    std::unique_ptr<CMediaInfo> info(nullptr);
     const bool recognised = analyser.AnalyseFile(name, nullptr, nullptr, nullptr);
-    info.reset(analyser.GetInfo());
+    const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
     if (!recognised)
         return;
 
@@ -73,7 +72,7 @@ void Process(const wxString& path, bool xml, bool recursive, std::vector<Directo
         if (directory.empty() || directory.Last() != wxFileName::GetPathSeparator())
             directory += wxFileName::GetPathSeparator();
         wxDir dir;
-        if (!wxDir::Exists(directory) || !dir.Open(directory))
+        if (!dir.Open(directory))
             return;
 
         ancestors.push_back(id);

@@ -238,7 +238,7 @@ void MyFrame::UpdateDisplay()
     }
     else
     {
-        const wxString none = wxS("n/a");
+        const wxString none = wxString::FromAscii(DerivedValues::NotAvailable);
         m_durationText->SetValue(none);
         m_resolutionText->SetValue(none);
         m_frameRateText->SetValue(none);
@@ -259,7 +259,7 @@ void MyFrame::UpdateDisplay()
     }
     else
     {
-        const wxString none = wxS("n/a");
+        const wxString none = wxString::FromAscii(DerivedValues::NotAvailable);
         m_audioDurationText->SetValue(none);
         m_audioCodecText->SetValue(none);
         m_channelsText->SetValue(none);
