@@ -7,7 +7,7 @@
 // where a tag was registered twice the first row always answers.
 //
 // Names are ISO 8859-1: 0xE9 is "e acute".
-const AudioCodecRow AudioCodecTable[153] = {
+const AudioCodecRow AudioCodecTable[] = {
     {0x0000, "Inconnu"},
     {0x0001, "PCM"},
     {0x0002, "ADPCM"},
@@ -95,6 +95,7 @@ const AudioCodecRow AudioCodecTable[153] = {
     {0x0099, "Studer Packed"},
     {0x00A0, "Malden PhonyTalk"},
     {0x0100, "Rhetorex ADPCM"},
+    // Tag 0x0101 was registered twice: the first row answers every lookup.
     {0x0101, "BeCubed"},
     {0x0101, "IBM MU-Law"},
     {0x0102, "IBM A-Law"},

@@ -2,6 +2,7 @@
 #define VIMETRA_FORMATS_AUDIOCODECTABLE_H
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 // One row of the audio format-tag table (wFormatTag of WAVEFORMATEX).
@@ -12,7 +13,10 @@ struct AudioCodecRow
     char name[50];
 };
 
-extern const AudioCodecRow AudioCodecTable[153];
+// The number of rows; the definition is checked against it. Rows are only
+// ever appended, so that every lookup keeps its answer.
+const size_t kAudioCodecRows = 153;
+extern const AudioCodecRow AudioCodecTable[kAudioCodecRows];
 
 // The name of the first row with this tag; nullptr when no row has it.
 const char* FindAudioCodec(uint16_t tag);

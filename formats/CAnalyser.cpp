@@ -7,44 +7,45 @@
 #include "formats/COgm.h"
 #include "model/CMediaInfo.h"
 
-CAnalyser::CAnalyser() : info(new CMediaInfo), ogm(nullptr), avi(nullptr), mp3(nullptr)
+namespace
+{
+template <class Format>
+CFormat* Make(CMediaInfo* info)
+{
+    return new Format(info);
+}
+
+// Containers with a signature of their own first; the MPEG audio search,
+// which takes any file with a confirmed frame header, last.
+CFormat* (*const kChain[])(CMediaInfo*) = {
+    Make<CAvi>,
+    Make<COgm>,
+    Make<CMp3>,
+};
+}
+
+CAnalyser::CAnalyser() : info(new CMediaInfo), current(nullptr)
 {
 }
 
 bool CAnalyser::AnalyseFile(const wxFileName& fileName, wxGauge* gauge, wxButton* cancel, wxApp* app)
 {
-    // The record is shared and never reset: what a failed analyser wrote
-    // stays for the next one and for the presenters.
-    avi = new CAvi(info);
-    const bool aviOk = TryFormat(avi, fileName, nullptr, nullptr, nullptr);
-    avi = nullptr;
-    if (aviOk)
-        return true;
-
-    ogm = new COgm(info);
-    const bool ogmOk = TryFormat(ogm, fileName, gauge, cancel, app);
-    ogm = nullptr;
-    if (ogmOk)
-        return true;
-
-    mp3 = new CMp3(info);
-    const bool mp3Ok = TryFormat(mp3, fileName, nullptr, nullptr, nullptr);
-    mp3 = nullptr;
-    return mp3Ok;
-}
-
-bool CAnalyser::TryFormat(CFormat* format, const wxFileName& fileName, wxGauge* gauge, wxButton* cancel,
-                          wxApp* app)
-{
-    bool ok = false;
-    if (format->Open(fileName.GetFullPath()))
-        ok = format->Analyse(gauge, cancel, app);
-    delete format;
-    return ok;
+    const wxString path = fileName.GetFullPath();
+    for (CFormat* (*make)(CMediaInfo*) : kChain)
+    {
+        current = make(info);
+        const bool claimed = current->Open(path);
+        const bool ok = claimed && current->Analyse(gauge, cancel, app);
+        delete current;
+        current = nullptr;
+        if (claimed)
+            return ok;
+    }
+    return false;
 }
 
 void CAnalyser::Cancel()
 {
-    if (ogm != nullptr)
-        ogm->Cancel();
+    if (current != nullptr)
+        current->Cancel();
 }

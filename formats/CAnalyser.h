@@ -1,19 +1,19 @@
 #ifndef VIMETRA_FORMATS_CANALYSER_H
 #define VIMETRA_FORMATS_CANALYSER_H
 
-class CAvi;
 class CFormat;
 class CMediaInfo;
-class CMp3;
-class COgm;
 class wxApp;
 class wxButton;
 class wxFileName;
 class wxGauge;
 
-// Tries AVI, then Ogg/OGM, then MPEG audio on one file, all writing into the
-// same record. The record belongs to the caller, also after a failure:
-// deleting the analyser does not free it.
+// Tries each known format on one file, in a fixed order, all writing into
+// the same record. The first format whose Open() recognises the file's
+// signature owns it: its analysis decides, and no later format (the lenient
+// MPEG audio search least of all) is tried on a file that a container has
+// claimed. The record belongs to the caller, also after a failure: deleting
+// the analyser does not free it.
 class CAnalyser
 {
 public:
@@ -23,17 +23,13 @@ public:
 
     bool AnalyseFile(const wxFileName& fileName, wxGauge* gauge, wxButton* cancel, wxApp* app);
     CMediaInfo* GetInfo() { return info; }
-    // Stops a running Ogg scan after its next page; no effect otherwise.
+    // Stops a running analysis that can be stopped (an Ogg scan) after its
+    // next step; no effect otherwise.
     void Cancel();
 
 private:
-    bool TryFormat(CFormat* format, const wxFileName& fileName, wxGauge* gauge, wxButton* cancel,
-                   wxApp* app);
-
     CMediaInfo* info;
-    COgm* ogm;
-    CAvi* avi;
-    CMp3* mp3;
+    CFormat* current;  // the format being tried, null between tries
 };
 
 #endif

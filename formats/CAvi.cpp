@@ -8,6 +8,7 @@
 #include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/ByteOrder.h"
 #include "formats/RiffReader.h"
 #include "formats/VideoCodecTable.h"
 #include "model/AudioTrack.h"
@@ -20,25 +21,11 @@ namespace
 const size_t kMainHeaderSize = 56;    // AVIMAINHEADER without its chunk header
 const size_t kStreamHeaderSize = 56;  // AVISTREAMHEADER without its chunk header
 
-uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
+using ByteOrder::Le32;
 
 bool IsFourCC(const char* bytes, const char* code)
 {
     return std::memcmp(bytes, code, 4) == 0;
-}
-
-// A value that must land in an unsigned 32-bit field: anything that is not a
-// finite number in range (a division by zero, an infinite frame rate, an
-// absurd header) counts as 0.
-uint32_t ToField(double value)
-{
-    if (!std::isfinite(value) || value < 0.0 || value >= 4294967296.0)
-        return 0;
-    return static_cast<uint32_t>(value);
 }
 
 // length × scale / rate seconds, to the nearest second, halves up. Exact in
@@ -69,7 +56,7 @@ float FrameRate(uint32_t microSecPerFrame)
 uint32_t TotalBitrate(float frameRate, uint32_t moviSize, uint32_t totalFrames)
 {
     const double kbps = static_cast<double>(frameRate) * moviSize * 8.0 / (static_cast<double>(totalFrames) * 1000.0);
-    return ToField(kbps + 0.5);
+    return ByteOrder::Truncate32(kbps + 0.5);
 }
 
 bool ReadU32(RiffReader& reader, uint32_t& value)
@@ -86,7 +73,7 @@ bool ReadU16(RiffReader& reader, uint16_t& value)
     unsigned char bytes[2];
     if (reader.Read(bytes, sizeof bytes) == 0)
         return false;
-    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    value = ByteOrder::Le16(bytes);
     return true;
 }
 
@@ -108,7 +95,7 @@ uint32_t AudioBitrate(uint32_t avgBytesPerSec)
 
 bool CAvi::Open(const wxString& fileName)
 {
-    if (!file->Open(fileName, "rb"))
+    if (!OpenFile(fileName))
         return false;
     // "RIFF" size "AVI " "LIST" size "hdrl" "avih"
     char start[28];
@@ -199,7 +186,7 @@ bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
                 return false;
             AudioTrack track;
             std::memset(&track, 0, sizeof track);
-            std::strncpy(track.codec, codec.c_str(), sizeof track.codec - 1);
+            track.SetCodec(codec);
             track.channels = channels;
             track.sampleRate = sampleRate;
             track.bitrate = AudioBitrate(avgBytesPerSec);

@@ -22,8 +22,16 @@ public:
 
     virtual bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) = 0;
     virtual bool Open(const wxString& fileName) = 0;
+    // Asks a running analysis to stop early; only a long scan listens.
+    virtual void Cancel() {}
 
 protected:
+    // Opens fileName for reading when it is a regular file. FIFOs, sockets,
+    // devices and folders are refused without ever blocking: the open does
+    // not wait, and the type is checked on the opened descriptor, so a path
+    // swapped after a check cannot make it wait either.
+    bool OpenFile(const wxString& fileName);
+
     wxFFile* file;     // owned, created closed
     CMediaInfo* info;  // not owned
 };

@@ -6,6 +6,7 @@
 
 #include <wx/ffile.h>
 
+#include "formats/ByteOrder.h"
 #include "model/CMediaInfo.h"
 
 namespace
@@ -52,19 +53,7 @@ struct FrameHeader
     bool mono;
 };
 
-uint32_t BigEndian32(const unsigned char b[4])
-{
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-}
-
-// A non-negative double truncated toward zero into 32 bits; values that do
-// not fit (or are not numbers) give 0 rather than undefined behaviour.
-uint32_t Truncate32(double value)
-{
-    if (!(value >= 0.0) || value >= 4294967296.0)
-        return 0;
-    return static_cast<uint32_t>(value);
-}
+using ByteOrder::Truncate32;
 
 // Distance from the end of the 4-byte frame header to where a Xing header
 // would start: the side information of Layer III.
@@ -115,7 +104,7 @@ bool CMp3::SkipId3v2Tag(uint32_t& offset)
 
 bool CMp3::Open(const wxString& fileName)
 {
-    if (!file->Open(fileName, "rb"))
+    if (!OpenFile(fileName))
         return false;
     uint32_t start = 0;
     if (!SkipId3v2Tag(start))
@@ -170,13 +159,13 @@ bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
         {
             if (!ReadBytes(field, 4))
                 return false;
-            frameCount = BigEndian32(field);
+            frameCount = ByteOrder::Be32(field);
         }
         if (flags & 0x02)
         {
             if (!ReadBytes(field, 4))
                 return false;
-            byteCount = BigEndian32(field);
+            byteCount = ByteOrder::Be32(field);
         }
         if ((flags & 0x04) && !file->Seek(100, wxFromCurrent))
             return false;
@@ -219,7 +208,7 @@ bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
     std::memset(&track, 0, sizeof track);
     const std::string codec = std::string("MPEG") + (header.IsMpeg1() ? "1" : "2") + " Layer " +
                               std::to_string(header.layer + 1) + (vbr ? " (VBR)" : "");
-    std::strncpy(track.codec, codec.c_str(), sizeof track.codec - 1);
+    track.SetCodec(codec);
     track.channels = header.mono ? 1 : 2;
     track.sampleRate = sampleRate;
     track.bitrate = bitrate;

@@ -13,6 +13,7 @@
 #include <wx/gauge.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/ByteOrder.h"
 #include "formats/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -34,32 +35,13 @@ const int kOgmSamplesPerUnit = 25;  // signed 64-bit
 const int kOgmWidth = 45;        // video: 32-bit; audio: 16-bit channel count
 const int kOgmHeight = 49;       // video: 32-bit; audio: signed 32-bit bytes/s
 
-uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t Le16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+using ByteOrder::Le16;
+using ByteOrder::Le32;
+using ByteOrder::Low32;
 
 int64_t Le64(const unsigned char* p)
 {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = value << 8 | p[i];
-    return static_cast<int64_t>(value);
-}
-
-// Truncates toward zero and keeps the low 32 bits. A value that is not finite
-// or lies outside the signed 64-bit range gives 0.
-uint32_t Low32(long double value)
-{
-    if (!std::isfinite(value) || value < -9223372036854775808.0L || value >= 9223372036854775808.0L)
-        return 0;
-    return static_cast<uint32_t>(static_cast<int64_t>(value));
+    return static_cast<int64_t>(ByteOrder::Le64(p));
 }
 
 // Seconds from a page's granule position at the given rate, to the nearest
@@ -93,12 +75,6 @@ long double UnitsPerSecond(const unsigned char* header)
     const long double samplesPerUnit = static_cast<long double>(Le64(header + kOgmSamplesPerUnit));
     return samplesPerUnit * 10000000.0L / timeUnit;
 }
-
-void CopyCodec(AudioTrack& track, const std::string& text)
-{
-    std::strncpy(track.codec, text.c_str(), sizeof track.codec - 1);
-    track.codec[sizeof track.codec - 1] = '\0';
-}
 }
 
 COgm::COgm(CMediaInfo* record)
@@ -110,7 +86,7 @@ COgm::~COgm() = default;
 
 bool COgm::Open(const wxString& fileName)
 {
-    if (!file->Open(fileName, "rb"))
+    if (!OpenFile(fileName))
         return false;
     char signature[4];
     if (file->Read(signature, sizeof signature) != sizeof signature)
@@ -243,7 +219,7 @@ bool COgm::AddVorbisTrack(ogg_packet* packet, ogg_page* page)
     if (result >= 0)
     {
         const char* name = FindAudioCodec(kVorbisTag);
-        CopyCodec(track, name != nullptr ? name : "Inconnu");
+        track.SetCodec(name != nullptr ? name : "Inconnu");
         track.channels = static_cast<uint16_t>(vorbisInfo.channels);
         track.sampleRate = static_cast<uint32_t>(vorbisInfo.rate);
         track.bitrate = Low32(static_cast<double>(vorbisInfo.bitrate_nominal) * 0.001 + 0.5);
@@ -273,7 +249,7 @@ void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
 
     AudioTrack track;
     std::memset(&track, 0, sizeof track);
-    CopyCodec(track, FormatAudioCodec(FindAudioCodec(static_cast<uint16_t>(tag)), tag));
+    track.SetCodec(FormatAudioCodec(FindAudioCodec(static_cast<uint16_t>(tag)), tag));
     track.channels = Le16(header + kOgmWidth);
     // Without a time unit there is no rate: 0, and the duration stays 0.
     if (Le64(header + kOgmTimeUnit) != 0)

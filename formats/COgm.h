@@ -20,7 +20,7 @@ public:
     bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
     bool Open(const wxString& fileName) override;
     // Stops a running scan once its next page has been read.
-    void Cancel() { cancelled = true; }
+    void Cancel() override { cancelled = true; }
 
 private:
     // > 0: length of the page now in page; 0: end of file; -2: no buffer.

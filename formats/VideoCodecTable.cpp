@@ -7,7 +7,7 @@
 //
 // Texts are ISO 8859-1: 0xE9 is "e acute". A hex escape swallows every hex
 // digit after it, so a literal is split where a hex digit follows one.
-const VideoCodecRow VideoCodecTable[358] = {
+const VideoCodecRow VideoCodecTable[] = {
     // Keys with a leading underscore stand for the numeric BI_* compression
     // values; they only ever match a code that literally reads so.
     {"_BIT", "BI_BITFIELDS (Raw RGB)"},
@@ -180,6 +180,7 @@ const VideoCodecRow VideoCodecTable[358] = {
     {"MJ2C", "Morgan Multimedia Motion JPEG 2000"},
     {"MJPA", "Apple Motion JPEG format A"},
     {"MJPB", "Apple Motion JPEG format B"},
+    // Lookups ignore case: this row answers for "MJPG" too, never the next.
     {"mJPG", "Motion JPEG avec tables de Huffman"},
     {"MJPG", "Motion JPEG DIB"},
     {"MMES", "Matrox MPEG-2 I-Frame"},

@@ -1,6 +1,7 @@
 #ifndef VIMETRA_FORMATS_VIDEOCODECTABLE_H
 #define VIMETRA_FORMATS_VIDEOCODECTABLE_H
 
+#include <cstddef>
 #include <string>
 
 // One row of the video four-character-code table. Texts are ISO 8859-1.
@@ -10,7 +11,10 @@ struct VideoCodecRow
     char description[50];
 };
 
-extern const VideoCodecRow VideoCodecTable[358];
+// The number of rows; the definition is checked against it. Rows are only
+// ever appended, so that every lookup keeps its answer.
+const size_t kVideoCodecRows = 358;
+extern const VideoCodecRow VideoCodecTable[kVideoCodecRows];
 
 // The description of the first row whose key equals the code (four bytes as
 // stored in the file, ending at the first zero byte), ASCII letter case

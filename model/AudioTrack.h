@@ -2,6 +2,8 @@
 #define VIMETRA_MODEL_AUDIOTRACK_H
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 // One audio stream of an analysed file. Plain data: a zeroed entry is an
 // empty codec text and all numbers 0.
@@ -12,6 +14,13 @@ struct AudioTrack
     uint32_t bitrate;     // kbit/s (1 kbit = 1000 bits)
     uint32_t sampleRate;  // Hz
     uint32_t duration;    // whole seconds
+
+    // Copies the codec text, cut to the field's capacity.
+    void SetCodec(const std::string& text)
+    {
+        std::strncpy(codec, text.c_str(), sizeof codec - 1);
+        codec[sizeof codec - 1] = '\0';
+    }
 };
 
 #endif

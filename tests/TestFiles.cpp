@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,10 +37,46 @@ void WriteFile(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace
+{
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return std::remove(path);
+}
+
+// Every scratch folder of a test process lives under one root, removed with
+// all it holds when the process ends, so a test run leaves nothing behind.
+class ScratchRoot
+{
+public:
+    ~ScratchRoot()
+    {
+        if (!path.empty())
+            nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    const std::string& Path()
+    {
+        if (path.empty())
+        {
+            const char* base = std::getenv("TMPDIR");
+            std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vimetra-test-XXXXXX";
+            if (mkdtemp(&pattern[0]) != nullptr)
+                path = pattern;
+        }
+        return path;
+    }
+
+private:
+    std::string path;
+};
+
+ScratchRoot scratchRoot;
+}
+
 std::string TempDir()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vimetra-test-XXXXXX";
+    std::string pattern = scratchRoot.Path() + "/XXXXXX";
     char* made = mkdtemp(&pattern[0]);
     return made != nullptr ? std::string(made) : std::string();
 }
@@ -70,10 +107,10 @@ Run RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
                const std::string& workingDir)
 {
     // Output goes to temporary files so that a large report cannot block.
-    char outName[] = "/tmp/vimetra-out-XXXXXX";
-    char errName[] = "/tmp/vimetra-err-XXXXXX";
-    const int outFd = mkstemp(outName);
-    const int errFd = mkstemp(errName);
+    std::string outName = scratchRoot.Path() + "/out-XXXXXX";
+    std::string errName = scratchRoot.Path() + "/err-XXXXXX";
+    const int outFd = mkstemp(&outName[0]);
+    const int errFd = mkstemp(&errName[0]);
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -105,8 +142,8 @@ Run RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     run.err = Drain(errFd);
     close(outFd);
     close(errFd);
-    unlink(outName);
-    unlink(errName);
+    unlink(outName.c_str());
+    unlink(errName.c_str());
     return run;
 }
 }
