@@ -121,20 +121,7 @@ std::string WorkedExample(uint32_t streams, const std::string& streamLists, cons
 // Every field of the record, one line for the whole and one per audio entry.
 std::string Describe(const CMediaInfo& info)
 {
-    char line[512];
-    std::snprintf(line, sizeof line, "type=%s duration=%u %ux%u fps=%.3f codec=[%s] video=%u subtitles=%u",
-                  info.GetType(), info.GetDuration(), info.GetWidth(), info.GetHeight(),
-                  static_cast<double>(info.GetFrameRate()), info.GetVideoCodec(), info.GetVideoBitrate(),
-                  info.GetSubtitleCount());
-    std::string text = line;
-    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
-    {
-        std::snprintf(line, sizeof line, "\naudio=[%s] %uch %uHz %ukbps %us", info.GetAudioCodec(i),
-                      info.GetAudioChannels(i), info.GetAudioSampleRate(i), info.GetAudioBitrate(i),
-                      info.GetAudioDuration(i));
-        text += line;
-    }
-    return text;
+    return TestFiles::Summary(info);
 }
 
 // A file in a scratch directory of its own; both go at the end of the scope.

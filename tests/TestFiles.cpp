@@ -146,4 +146,22 @@ Run RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     unlink(errName.c_str());
     return run;
 }
+
+std::string Summary(const CMediaInfo& info)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "type=%s duration=%u %ux%u fps=%.3f codec=[%s] video=%u subtitles=%u",
+                  info.GetType(), info.GetDuration(), info.GetWidth(), info.GetHeight(),
+                  static_cast<double>(info.GetFrameRate()), info.GetVideoCodec(), info.GetVideoBitrate(),
+                  info.GetSubtitleCount());
+    std::string text = line;
+    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
+    {
+        std::snprintf(line, sizeof line, "\naudio=[%s] %uch %uHz %ukbps %us", info.GetAudioCodec(i),
+                      info.GetAudioChannels(i), info.GetAudioSampleRate(i), info.GetAudioBitrate(i),
+                      info.GetAudioDuration(i));
+        text += line;
+    }
+    return text;
+}
 }

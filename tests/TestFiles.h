@@ -21,6 +21,11 @@ std::string TempDir();
 // and leaves the record in info (owned by the caller).
 bool Analyse(const std::string& path, CMediaInfo*& info);
 
+// Every field of a record on one line, then one line per audio track:
+// "type=AVI Video duration=2 64x48 fps=25.000 codec=[...] video=63 subtitles=1"
+// "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 44100Hz 128kbps 2s"
+std::string Summary(const CMediaInfo& info);
+
 struct Run
 {
     int status;
