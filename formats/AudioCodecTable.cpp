@@ -162,6 +162,11 @@ const AudioCodecRow AudioCodecTable[] = {
     {0x7A21, "GSM-AMR (CBR, no SID)"},
     {0x7A22, "GSM-AMR (VBR, including SID)"},
     {0xFFFF, "D\xE9veloppement"},
+    // Appended: the tags that RIFF writers use for today's codecs.
+    {0x00FF, "AAC"},
+    {0xA109, "Speex"},
+    {0x704F, "Opus"},
+    {0xF1AC, "FLAC"},
 };
 
 const char* FindAudioCodec(uint16_t tag)

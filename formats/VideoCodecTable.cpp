@@ -369,6 +369,18 @@ const VideoCodecRow VideoCodecTable[] = {
     {"YVYU", "YVYU packed 4:2:2"},
     {"ZLIB", "Lossless Codec Library (ZLIB)"},
     {"ZPEG", "Metheus Video Zipper"},
+    // Appended: the codecs of today's containers (ISO base media sample
+    // entries, Matroska codec IDs mapped to them, Ogg Theora).
+    {"avc1", "H.264/AVC"},
+    {"avc3", "H.264/AVC"},
+    {"hvc1", "H.265/HEVC"},
+    {"hev1", "H.265/HEVC"},
+    {"av01", "AV1"},
+    {"vp08", "VP8"},
+    {"VP80", "VP8"},
+    {"vp09", "VP9"},
+    {"VP90", "VP9"},
+    {"theo", "Theora"},
 };
 
 namespace
@@ -415,6 +427,12 @@ const char* FindVideoCodec(const char code[4])
             return row.description;
     }
     return nullptr;
+}
+
+std::string FormatVideoCodec(const char* description, const std::string& code)
+{
+    std::string text = description != nullptr ? description : "Inconnu";
+    return text + " (4CC : " + code + ")";
 }
 
 std::string FormatVideoCodec(const char* description, const char code[4])

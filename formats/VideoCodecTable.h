@@ -13,7 +13,7 @@ struct VideoCodecRow
 
 // The number of rows; the definition is checked against it. Rows are only
 // ever appended, so that every lookup keeps its answer.
-const size_t kVideoCodecRows = 358;
+const size_t kVideoCodecRows = 368;
 extern const VideoCodecRow VideoCodecTable[kVideoCodecRows];
 
 // The description of the first row whose key equals the code (four bytes as
@@ -23,5 +23,8 @@ const char* FindVideoCodec(const char code[4]);
 
 // "<description or Inconnu> (4CC : <code as read>)"
 std::string FormatVideoCodec(const char* description, const char code[4]);
+// The same with a code of any length, as containers that name codecs by
+// text (Matroska's codec IDs) give it.
+std::string FormatVideoCodec(const char* description, const std::string& code);
 
 #endif
