@@ -2,27 +2,19 @@
 
 #include <wx/strconv.h>
 
-namespace
-{
-wxMBConvUTF8& Converter()
-{
-    static wxMBConvUTF8 converter(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
-    return converter;
-}
-}
+#include "report/TextEncoding.h"
 
 void FileNameEncoding::Install()
 {
-    wxConvFileName = &Converter();
+    wxConvFileName = &TextEncoding::FileNameConverter();
 }
 
 wxString FileNameEncoding::FromBytes(const char* bytes)
 {
-    return wxString(bytes, Converter());
+    return TextEncoding::FileNameFromBytes(bytes);
 }
 
 std::string FileNameEncoding::ToBytes(const wxString& name)
 {
-    const wxCharBuffer bytes = name.mb_str(Converter());
-    return bytes.data() != nullptr ? std::string(bytes.data(), bytes.length()) : std::string();
+    return TextEncoding::FileNameToBytes(name);
 }

@@ -5,15 +5,18 @@
 
 #include <wx/string.h>
 
-// File names on Linux are bytes. The toolkit converts them to wide text and
-// back through wxConvFileName; the converter installed here reads UTF-8 and
-// maps every byte that is not valid UTF-8 to a private-use character, so
-// that any name (a Latin-1 "é" included) comes back byte for byte, in every
-// locale.
+// The toolkit converts file names to wide text and back through the global
+// wxConvFileName. Install() makes that the program's own file-name
+// converter (TextEncoding::FileNameConverter: UTF-8, any other byte kept as
+// a private-use character), so that wxFFile, wxDir and the file dialogs
+// agree with the reports on every name. The program, the window and the
+// test runners install it first thing.
 class FileNameEncoding
 {
 public:
     static void Install();
+    // The same conversions as TextEncoding's, for the callers above the
+    // reports.
     static wxString FromBytes(const char* bytes);
     static std::string ToBytes(const wxString& name);
 };

@@ -1,7 +1,5 @@
 #include "model/CMediaInfo.h"
 
-#include "model/DerivedValues.h"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -90,7 +88,8 @@ uint32_t CMediaInfo::GetAudioDuration(uint32_t index) const
     return index < audioTrackCount ? audioTracks[index].duration : 0;
 }
 
-wxString CMediaInfo::DurationText(uint32_t seconds)
+std::string CMediaInfo::DurationText(uint32_t seconds)
 {
-    return wxString::FromAscii(DerivedValues::Duration(seconds).c_str());
+    return std::to_string(seconds / 3600) + " h " + std::to_string((seconds / 60) % 60) + " min " +
+           std::to_string(seconds % 60) + " s";
 }

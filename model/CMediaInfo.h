@@ -2,6 +2,7 @@
 #define VIMETRA_MODEL_CMEDIAINFO_H
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 
@@ -48,8 +49,9 @@ public:
     uint32_t GetAudioSampleRate(uint32_t index) const;
     uint32_t GetAudioDuration(uint32_t index) const;
 
-    // "%lu h %lu min %lu s"
-    static wxString DurationText(uint32_t seconds);
+    // The duration text of every presenter, "1 h 2 min 5 s" for 3725
+    // seconds: hours not wrapped, minutes and seconds 0 to 59. ASCII.
+    static std::string DurationText(uint32_t seconds);
 
     // Updated in place by the Ogg analyser. 64-bit so that the byte count of
     // a video stream larger than 4 GiB stays right.

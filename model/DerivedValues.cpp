@@ -44,12 +44,6 @@ std::string DerivedValues::BitsPerPixel(const CMediaInfo& info)
     return std::isfinite(bpp) ? Fixed(bpp, 3) + " bits/px" : std::string(NotAvailable);
 }
 
-std::string DerivedValues::Duration(uint32_t seconds)
-{
-    return std::to_string(seconds / 3600) + " h " + std::to_string((seconds / 60) % 60) + " min " +
-           std::to_string(seconds % 60) + " s";
-}
-
 std::string DerivedValues::AudioChannels(const CMediaInfo& info, uint32_t track)
 {
     return std::to_string(info.GetAudioChannels(track));

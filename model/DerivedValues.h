@@ -7,7 +7,8 @@
 class CMediaInfo;
 
 // The texts that every presenter (text report, XML report, window) derives
-// from a record, computed in one place so that they can never disagree.
+// from a record, computed in one place so that they can never disagree (the
+// duration text is the record's own: CMediaInfo::DurationText).
 // All results are ASCII; numbers always use a full stop as decimal point,
 // whatever the process locale. A value that comes out infinite or undefined
 // (a height of 0, a frame rate of 0) is shown as "n/a".
@@ -22,8 +23,6 @@ public:
     static std::string VideoBitrate(const CMediaInfo& info);
     // "0.130 bits/px": bits per pixel per frame.
     static std::string BitsPerPixel(const CMediaInfo& info);
-    // "1 h 2 min 5 s"
-    static std::string Duration(uint32_t seconds);
     static std::string AudioChannels(const CMediaInfo& info, uint32_t track);     // "2"
     static std::string AudioSampleRate(const CMediaInfo& info, uint32_t track);   // "48000 Hz"
     static std::string AudioBitrate(const CMediaInfo& info, uint32_t track);      // "128 kbits/s"

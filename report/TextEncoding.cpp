@@ -1,5 +1,6 @@
 #include "report/TextEncoding.h"
 
+#include <clocale>
 #include <cstring>
 
 #include <wx/filename.h>
@@ -101,16 +102,18 @@ wxString TextEncoding::FromLatin1(const char* text)
     return wxString(text, wxConvISO8859_1);
 }
 
-std::string TextEncoding::Latin1ToUtf8(const char* text)
-{
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        AppendUtf8(out, *p);
-    return out;
-}
-
 std::string TextEncoding::ToLocal(const wxString& text)
 {
+    // setlocale returns "C" or "POSIX" only where no locale was chosen
+    // (LC_ALL=C, or nothing set at all): no character set was asked for,
+    // and UTF-8 is what terminals and files hold today.
+    const char* locale = std::setlocale(LC_CTYPE, nullptr);
+    if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0)
+    {
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        return std::string(utf8.data(), utf8.length());
+    }
+
     const wxCharBuffer whole = text.mb_str(wxConvLibc);
     if (whole.data() != nullptr && (whole.length() > 0 || text.empty()))
         return std::string(whole.data(), whole.length());
@@ -131,13 +134,30 @@ std::string TextEncoding::ToLocal(const wxString& text)
     return out;
 }
 
-std::string TextEncoding::PathBytes(const wxFileName& name)
+wxMBConv& TextEncoding::FileNameConverter()
 {
-    const wxString path = name.GetFullPath();
-    const wxCharBuffer bytes = path.fn_str();
+    static wxMBConvUTF8 converter(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return converter;
+}
+
+wxString TextEncoding::FileNameFromBytes(const char* bytes)
+{
+    return wxString(bytes, FileNameConverter());
+}
+
+std::string TextEncoding::FileNameToBytes(const wxString& name)
+{
+    const wxCharBuffer bytes = name.mb_str(FileNameConverter());
     if (bytes.data() != nullptr)
         return std::string(bytes.data(), bytes.length());
-    return std::string(path.utf8_str().data());
+    // Only a wide string that no file name can give (a lone surrogate).
+    const wxScopedCharBuffer utf8 = name.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+std::string TextEncoding::PathBytes(const wxFileName& name)
+{
+    return FileNameToBytes(name.GetFullPath());
 }
 
 std::string TextEncoding::XmlFromBytes(const std::string& bytes)

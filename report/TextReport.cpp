@@ -75,7 +75,7 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
     if (info.GetDuration() != 0)
     {
         out += l.video + " : " + eol;
-        out += tab + l.duration + " " + DerivedValues::Duration(info.GetDuration()) + eol;
+        out += tab + l.duration + " " + CMediaInfo::DurationText(info.GetDuration()) + eol;
         out += tab + l.resolution + " " + DerivedValues::Resolution(info) + eol;
         out += tab + l.frameRate + " " + DerivedValues::FrameRate(info) + eol;
         out += tab + l.videoCodec + " " + LocalFromLatin1(info.GetVideoCodec()) + eol;
@@ -95,7 +95,7 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
         for (uint32_t i = 0; i < tracks; ++i)
         {
             out += "- " + l.track + " " + std::to_string(i + 1) + " : " + eol;
-            out += tab + l.duration + " " + DerivedValues::Duration(info.GetAudioDuration(i)) + eol;
+            out += tab + l.duration + " " + CMediaInfo::DurationText(info.GetAudioDuration(i)) + eol;
             out += tab + l.channels + " " + DerivedValues::AudioChannels(info, i) + eol;
             out += tab + l.sampleRate + " " + DerivedValues::AudioSampleRate(info, i) + eol;
             out += tab + l.audioCodec + " " + LocalFromLatin1(info.GetAudioCodec(i)) + eol;

@@ -32,7 +32,7 @@ std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info)
     if (info.GetDuration() != 0)
     {
         out += "\t<video>\r\n";
-        Element(out, "\t\t", "duree", DerivedValues::Duration(info.GetDuration()));
+        Element(out, "\t\t", "duree", CMediaInfo::DurationText(info.GetDuration()));
         Element(out, "\t\t", "resolution", DerivedValues::Resolution(info));
         Element(out, "\t\t", "framerate", DerivedValues::FrameRate(info));
         Element(out, "\t\t", "codec", TextEncoding::XmlFromLatin1(info.GetVideoCodec()));
@@ -43,7 +43,7 @@ std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info)
     for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
     {
         out += "\t<audio>\r\n";
-        Element(out, "\t\t", "duree", DerivedValues::Duration(info.GetAudioDuration(i)));
+        Element(out, "\t\t", "duree", CMediaInfo::DurationText(info.GetAudioDuration(i)));
         Element(out, "\t\t", "canaux", DerivedValues::AudioChannels(info, i));
         Element(out, "\t\t", "frequence", DerivedValues::AudioSampleRate(info, i));
         Element(out, "\t\t", "codec", TextEncoding::XmlFromLatin1(info.GetAudioCodec(i)));

@@ -14,12 +14,13 @@
 
 namespace
 {
+// The usage text as a UTF-8 locale writes it.
 const std::string Usage = "Utilisation :\n"
                           "%s [[options] fichier(s)]\n\n"
                           "Options :\n"
                           "    -h    --help      Affiche ce message d'aide\n"
                           "    -x    --xml       Sortie au format XML au lieu de TXT\n"
-                          "    -r                Mode r\xE9" "cursif\n\n";
+                          "    -r                Mode r\xC3\xA9" "cursif\n\n";
 const std::string Prolog = "<?xml version=\"1.0\"?>\n<vimetra>\n";
 const std::string Close = "</vimetra>\n";
 const std::string Separator = "\n\n-----\n\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/filename.h>
+#include <wx/strconv.h>
 
 #include "XmlCheck.h"
 #include "app/FileNameEncoding.h"
@@ -90,15 +91,17 @@ TEST(Record, TextsAreCutToTheirFields)
     EXPECT_EQ(71u, std::strlen(info.GetVideoCodec()));
 }
 
-TEST(DerivedValues, WorkedValues)
+TEST(DerivedValues, DurationTextFromZeroToTheLargestCount)
 {
-    EXPECT_EQ("0 h 0 min 0 s", DerivedValues::Duration(0));
-    EXPECT_EQ("0 h 0 min 59 s", DerivedValues::Duration(59));
-    EXPECT_EQ("1 h 2 min 5 s", DerivedValues::Duration(3725));
-    EXPECT_EQ("25 h 1 min 1 s", DerivedValues::Duration(90061));
-    EXPECT_EQ("1193046 h 28 min 15 s", DerivedValues::Duration(4294967295u));
-    EXPECT_EQ(wxString("1 h 2 min 5 s"), CMediaInfo::DurationText(3725));
+    EXPECT_EQ("0 h 0 min 0 s", CMediaInfo::DurationText(0));
+    EXPECT_EQ("0 h 0 min 59 s", CMediaInfo::DurationText(59));
+    EXPECT_EQ("1 h 2 min 5 s", CMediaInfo::DurationText(3725));
+    EXPECT_EQ("25 h 1 min 1 s", CMediaInfo::DurationText(90061));
+    EXPECT_EQ("1193046 h 28 min 15 s", CMediaInfo::DurationText(4294967295u));
+}
 
+TEST(DerivedValues, AspectRatioBitsPerPixelFrameRateAndFileSize)
+{
     struct Video
     {
         uint32_t w, h;
@@ -223,7 +226,7 @@ TEST(TextReport, TracksAreNumberedInEntryOrder)
     EXPECT_NE(std::string::npos, report.find("\tCodec audio : B\r\n\tBitrate : 2 kbits/s\r\n- Piste 3"));
 }
 
-TEST(TextReport, EncodingFollowsTheLocaleAndLosesNothing)
+TEST(TextReport, LabelsInTheLocaleCharacterSetAndUtf8InTheCLocale)
 {
     CMediaInfo info;
     info.SetType("AVI Video");
@@ -238,9 +241,9 @@ TEST(TextReport, EncodingFollowsTheLocaleAndLosesNothing)
         {"C.UTF-8", "Dur\xC3\xA9" "e :", "D\xC3\xA9veloppement (0xFFFF)"},
         {"fr_FR.UTF-8", "Dur\xC3\xA9" "e :", "D\xC3\xA9veloppement (0xFFFF)"},
         {"fr_FR.ISO-8859-1", "Dur\xE9" "e :", "D\xE9veloppement (0xFFFF)"},
-        // ASCII cannot hold "é": it falls back to its ISO 8859-1 byte
-        // rather than dropping the label.
-        {"C", "Dur\xE9" "e :", "D\xE9veloppement (0xFFFF)"},
+        // The C and POSIX locales name no character set: UTF-8 there.
+        {"C", "Dur\xC3\xA9" "e :", "D\xC3\xA9veloppement (0xFFFF)"},
+        {"POSIX", "Dur\xC3\xA9" "e :", "D\xC3\xA9veloppement (0xFFFF)"},
     };
     for (const Case& c : cases)
     {
@@ -353,13 +356,24 @@ TEST(XmlReport, AlwaysWellFormedUtf8)
 TEST(TextReport, PathIsWrittenAsTheFileSystemHasIt)
 {
     CMediaInfo info;
-    for (const char* locale : {"C", "C.UTF-8"})
+    // Whatever converter the toolkit holds for file names: the reports use
+    // their own, not one that the caller may or may not have installed.
+    wxMBConv* const installed = wxConvFileName;
+    for (wxMBConv* toolkit : {installed, static_cast<wxMBConv*>(&wxConvLibc)})
     {
-        LocaleScope scope(locale);
-        for (const char* path : {"/tmp/caf\xC3\xA9.mp3", "/tmp/caf\xE9.mp3"})
+        wxConvFileName = toolkit;
+        for (const char* locale : {"C", "C.UTF-8"})
         {
-            const std::string report = TextReport(wxFileName(FileNameEncoding::FromBytes(path)), info);
-            EXPECT_EQ(0u, report.find(std::string("Fichier : ") + path + "\r\n")) << locale;
+            LocaleScope scope(locale);
+            for (const char* path : {"/tmp/caf\xC3\xA9.mp3", "/tmp/caf\xE9.mp3"})
+            {
+                SCOPED_TRACE(std::string(locale) + " " + path);
+                const wxFileName name(FileNameEncoding::FromBytes(path));
+                EXPECT_EQ(0u, TextReport(name, info).find(std::string("Fichier : ") + path + "\r\n"));
+                const std::string nom = std::strchr(path, '\xE9') != nullptr ? "/tmp/caf\xC3\xA9.mp3" : path;
+                EXPECT_NE(std::string::npos, XmlReport(name, info).find("<nom>" + nom + "</nom>"));
+            }
         }
     }
+    wxConvFileName = installed;
 }
