@@ -2,10 +2,20 @@
 // whole standard output compared.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +87,90 @@ std::string XmlReportOf(const std::string& nom)
 }
 
 const std::vector<std::string> Utf8 = {"LC_ALL=C.UTF-8"};
+
+// The program under conditions that RunProgram does not set: standard
+// output on /dev/full or closed, a low open-file limit. A run that has not
+// ended after `seconds` is killed (SIGALRM survives exec), so that a hang
+// fails the test instead of stopping the suite.
+enum class Output
+{
+    Captured,
+    Full,
+    Closed
+};
+
+struct Limits
+{
+    Output output = Output::Captured;
+    rlim_t openFiles = 0;  // 0: unchanged
+    unsigned seconds = 30;
+};
+
+TestFiles::Run RunLimited(const std::vector<std::string>& args, const Limits& limits,
+                          const std::vector<std::string>& env = Utf8)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string outName = dir + "/out";
+    const std::string errName = dir + "/err";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int out = limits.output == Output::Full ? open("/dev/full", O_WRONLY)
+                                                      : open(outName.c_str(), O_WRONLY | O_CREAT, 0600);
+        const int err = open(errName.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        close(out);
+        close(err);
+        if (limits.output == Output::Closed)
+            close(1);
+        if (limits.openFiles != 0)
+        {
+            const rlimit limit = {limits.openFiles, limits.openFiles};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(127);
+        }
+        unsetenv("DISPLAY");
+        for (const std::string& setting : env)
+            putenv(const_cast<char*>(setting.c_str()));
+        std::vector<std::string> copies(args);
+        copies.insert(copies.begin(), VIMETRA_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& arg : copies)
+            argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        alarm(limits.seconds);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TestFiles::Run run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    run.out = TestFiles::ReadFile(outName);
+    run.err = TestFiles::ReadFile(errName);
+    return run;
+}
+
+std::vector<std::string> SortedReports(std::string out)
+{
+    std::vector<std::string> reports;
+    for (size_t end; (end = out.find(Separator)) != std::string::npos; out.erase(0, end + Separator.size()))
+        reports.push_back(out.substr(0, end + Separator.size()));
+    if (!out.empty())
+        reports.push_back(out);
+    std::sort(reports.begin(), reports.end());
+    return reports;
+}
+
+std::vector<std::string> SortedReportsOf(std::vector<std::string> paths)
+{
+    std::vector<std::string> reports;
+    for (const std::string& path : paths)
+        reports.push_back(TextReportOf(path));
+    std::sort(reports.begin(), reports.end());
+    return reports;
+}
 }
 
 TEST(CommandLine, HelpAnywhereGivesOnlyTheUsage)
@@ -254,4 +348,227 @@ TEST(CommandLine, DoesNotLoadTheGuiLibraries)
     EXPECT_NE(std::string::npos, run.out.find("libwx_baseu"));
     EXPECT_EQ(std::string::npos, run.out.find("libgtk"));
     EXPECT_EQ(std::string::npos, run.out.find("wx_gtk"));
+}
+
+TEST(CommandLine, FifoSocketAndTerminalNeverBlockTheWalk)
+{
+    const std::string dir = TestFiles::TempDir();
+    mkdir((dir + "/.cache").c_str(), 0755);
+    const std::vector<std::string> files = {CopyMp3(dir, "a.mp3"), CopyMp3(dir + "/.cache", "b.mp3"),
+                                            CopyMp3(dir, "z.mp3")};
+    std::vector<std::string> others;
+
+    const std::string fifo = dir + "/.cache/ipc.pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    others.push_back(fifo);
+
+    const std::string socketPath = dir + "/sock";
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, listen(listening, 1));
+    others.push_back(socketPath);
+
+    // A terminal that nobody types on: reading it would wait for ever. The
+    // walk meets it through a link, and as a device node where the system
+    // lets us make one.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const std::string terminal = ptsname(master);
+    ASSERT_EQ(0, symlink(terminal.c_str(), (dir + "/tty.mp3").c_str()));
+    others.push_back(dir + "/tty.mp3");
+    struct stat status;
+    ASSERT_EQ(0, stat(terminal.c_str(), &status));
+    if (mknod((dir + "/.cache/pts").c_str(), S_IFCHR | 0600, status.st_rdev) == 0)
+        others.push_back(dir + "/.cache/pts");
+
+    Limits limits;
+    limits.seconds = 20;
+    const auto start = std::chrono::steady_clock::now();
+    TestFiles::Run run = RunLimited({"-r", dir}, limits);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(SortedReportsOf(files), SortedReports(run.out));
+
+    // Named directly, between two files.
+    std::vector<std::string> args = {files[0]};
+    args.insert(args.end(), others.begin(), others.end());
+    args.push_back(files[2]);
+    run = RunLimited(args, limits);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(TextReportOf(files[0]) + TextReportOf(files[2]), run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    close(master);
+    close(listening);
+}
+
+TEST(CommandLine, OutputThatCannotBeWrittenEndsWithStatusOne)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string file = CopyMp3(dir, "a.mp3");
+    const std::string full = "vimetra : \xC3\xA9" "criture impossible sur la sortie standard "
+                             "(plus de place sur le p\xC3\xA9riph\xC3\xA9rique)\n";
+    const std::string closed = "vimetra : \xC3\xA9" "criture impossible sur la sortie standard "
+                               "(la sortie standard est ferm\xC3\xA9" "e)\n";
+    const struct
+    {
+        Output output;
+        std::vector<std::string> args;
+        const std::string& message;
+    } cases[] = {
+        {Output::Full, {file}, full},
+        {Output::Full, {"-x"}, full},
+        {Output::Full, {"-r", "-x", dir, file}, full},
+        {Output::Closed, {file, file}, closed},
+        {Output::Closed, {"-r", dir}, closed},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.back());
+        Limits limits;
+        limits.output = c.output;
+        const TestFiles::Run run = RunLimited(c.args, limits);
+        EXPECT_EQ(1, run.status);
+        EXPECT_EQ(c.message, run.err);
+    }
+
+    // Nothing to write, nothing lost.
+    Limits limits;
+    limits.output = Output::Closed;
+    const TestFiles::Run run = RunLimited({dir + "/missing.mp3"}, limits);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+}
+
+TEST(CommandLine, DeepTreeWithinASmallOpenFileLimit)
+{
+    const std::string dir = TestFiles::TempDir();
+    std::string deepest = dir;
+    for (int level = 0; level < 40; ++level)
+    {
+        deepest += "/" + std::to_string(level);
+        ASSERT_EQ(0, mkdir(deepest.c_str(), 0755));
+    }
+    const std::vector<std::string> files = {CopyMp3(dir, "top.mp3"), CopyMp3(deepest, "bottom.mp3")};
+    Limits limits;
+    limits.openFiles = 32;
+    const TestFiles::Run run = RunLimited({"-r", dir}, limits);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(SortedReportsOf(files), SortedReports(run.out));
+}
+
+TEST(CommandLine, PathsLongerThanPathMaxAreReportedWhole)
+{
+    // Twenty folders with 250-byte names: about 5,000 bytes of path, which
+    // no single system call takes. Made and removed through descriptors.
+    const std::string dir = TestFiles::TempDir();
+    const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-mpeg25-8000-10s.mp3"));
+    const std::string component(250, 'd');
+    std::vector<int> folders = {open(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+    std::string path = dir;
+    for (int level = 0; level < 20; ++level)
+    {
+        ASSERT_EQ(0, mkdirat(folders.back(), component.c_str(), 0755));
+        folders.push_back(openat(folders.back(), component.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(folders.back(), 0);
+        path += "/" + component;
+    }
+    ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+    const int file = openat(folders.back(), "deep.mp3", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(static_cast<ssize_t>(mp3.size()), write(file, mp3.data(), mp3.size()));
+    close(file);
+
+    const TestFiles::Run run = TestFiles::RunProgram({"-r", dir}, Utf8);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(TextReportOf(path + "/deep.mp3"), run.out);
+
+    unlinkat(folders.back(), "deep.mp3", 0);
+    for (size_t level = folders.size() - 1; level > 0; --level)
+    {
+        close(folders[level]);
+        unlinkat(folders[level - 1], component.c_str(), AT_REMOVEDIR);
+    }
+    close(folders[0]);
+}
+
+TEST(CommandLine, EachFolderIsEnteredOnceWhateverLinksLeadToIt)
+{
+    // Twenty folders, each with a file and two links to the next: 2^19
+    // paths lead to the last one.
+    const std::string dir = TestFiles::TempDir();
+    std::vector<std::string> files;
+    std::string path = dir + "/L0";
+    for (int level = 0; level < 20; ++level)
+    {
+        const std::string folder = dir + "/L" + std::to_string(level);
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        const std::string next = "../L" + std::to_string(level + 1);
+        if (level < 19)
+        {
+            ASSERT_EQ(0, symlink(next.c_str(), (folder + "/a").c_str()));
+            ASSERT_EQ(0, symlink(next.c_str(), (folder + "/b").c_str()));
+        }
+        files.push_back(CopyMp3(folder, "f" + std::to_string(level) + ".mp3"));
+    }
+    Limits limits;
+    limits.seconds = 20;
+    TestFiles::Run run = RunLimited({"-r", dir + "/L0"}, limits);
+    EXPECT_EQ(0, run.status);
+    // Reported under the link that reached each folder first.
+    std::vector<std::string> names;
+    const std::string label = "Fichier : ";
+    for (size_t at = 0; (at = run.out.find(label, at)) != std::string::npos; ++at)
+    {
+        const size_t end = run.out.find("\r\n", at);
+        const std::string reported = run.out.substr(at + label.size(), end - at - label.size());
+        EXPECT_EQ(0u, reported.find(dir + "/L0/")) << reported;
+        names.push_back(reported.substr(reported.rfind('/') + 1));
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (int level = 0; level < 20; ++level)
+        expected.push_back("f" + std::to_string(level) + ".mp3");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, names);
+
+    // Each argument is a walk of its own: a folder named twice is reported
+    // twice.
+    run = RunLimited({"-r", dir + "/L19", dir + "/L19"}, limits);
+    EXPECT_EQ(TextReportOf(files[19]) + TextReportOf(files[19]), run.out);
+}
+
+TEST(CommandLine, BareTildeIsTheHomeFolder)
+{
+    const std::string home = TestFiles::TempDir();
+    const std::string file = CopyMp3(home, "a.mp3");
+    const std::vector<std::string> env = {"LC_ALL=C.UTF-8", "HOME=" + home};
+    EXPECT_EQ(TextReportOf(file), TestFiles::RunProgram({"-r", "~"}, env).out);
+    EXPECT_EQ(TextReportOf(file), TestFiles::RunProgram({"~/a.mp3"}, env).out);
+    EXPECT_EQ("", TestFiles::RunProgram({"~"}, env).out);  // a folder, without -r
+}
+
+TEST(CommandLine, CharacterSetOfLabelsAndUsage)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string file = CopyMp3(dir, "a.mp3");
+    // The C and POSIX locales choose no character set: UTF-8, as in a
+    // UTF-8 locale.
+    for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX", "LC_ALL=C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(TextReportOf(file), TestFiles::RunProgram({file}, {locale}).out);
+        EXPECT_EQ(UsageFor(VIMETRA_PROGRAM), TestFiles::RunProgram({"-h"}, {locale}).err);
+    }
+    // A locale that names its character set gets that one.
+    const std::vector<std::string> latin1 = {"LC_ALL=fr_FR.ISO-8859-1"};
+    std::string usage = UsageFor(VIMETRA_PROGRAM);
+    usage.replace(usage.find("\xC3\xA9"), 2, "\xE9");
+    EXPECT_EQ(usage, TestFiles::RunProgram({"-h"}, latin1).err);
+    EXPECT_NE(std::string::npos, TestFiles::RunProgram({file}, latin1).out.find("\tDur\xE9" "e : 0 h 0 min 10 s\r\n"));
 }
