@@ -48,8 +48,8 @@ wxString WriteProblem(int error)
 // and stop with status 1.
 [[noreturn]] void OutputFailed(int error)
 {
-    const std::string message = TextEncoding::ToLocal(
-        L"vimetra : écriture impossible sur la sortie standard (" + WriteProblem(error) + L")\n");
+    const std::string message = TextEncoding::ToLocal(L"vimetra : écriture impossible sur la sortie standard (" +
+                                                      WriteProblem(error) + L")\n");
     const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
     static_cast<void>(written);
     std::exit(1);
@@ -89,8 +89,8 @@ void ReserveStandardDescriptors()
 void ReportFile(const std::string& openName, const std::string& path, bool xml)
 {
     CAnalyser analyser;
-    const bool recognised = analyser.AnalyseFile(wxFileName(TextEncoding::FileNameFromBytes(openName.c_str())),
-                                                 nullptr, nullptr, nullptr);
+    const bool recognised = analyser.AnalyseFile(wxFileName(TextEncoding::FileNameFromBytes(openName.c_str())), nullptr,
+                                                 nullptr, nullptr);
     const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
     if (!recognised)
         return;
@@ -239,8 +239,8 @@ private:
             ::closedir(stream);
             return false;
         }
-        folders.push_back(Folder{stream, std::string(), 0, path.size(), DirectoryId(status.st_dev, status.st_ino),
-                                 throughLink});
+        folders.push_back(
+            Folder{stream, std::string(), 0, path.size(), DirectoryId(status.st_dev, status.st_ino), throughLink});
         return true;
     }
 
