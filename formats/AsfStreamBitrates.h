@@ -10,6 +10,8 @@
 struct AsfStreamBitrates
 {
     static const unsigned kStreams = 128;
+    // The count and one record per stream number.
+    static const size_t kMaxSize = 2 + 6 * kStreams;
 
     // By stream number; 0 where no record gives one.
     uint32_t average[kStreams];

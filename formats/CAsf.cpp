@@ -27,9 +27,13 @@ namespace
 const uint64_t kHeaderFixedSize = AsfObject::kHeaderSize + 6;
 // A real header holds a few dozen objects; this many means a crafted file.
 const unsigned kMaxObjects = 4096;
-// Bytes read of one object's data at most; every structure looked at fits
-// well within this, codec private data included.
-const size_t kMaxObjectBytes = 65536;
+// Bytes read of one object's data at most: what the fields looked at need
+// (codec private data is not), and for Extended Stream Properties room for
+// its names, extension systems and an embedded Stream Properties object.
+const size_t kStreamPropertiesBytes = 512;
+const size_t kExtendedStreamBytes = 65536;
+// Bytes read in all: a real header needs a few kilobytes.
+const size_t kReadBudget = 1 << 20;
 const unsigned kStreams = 128;  // stream numbers are 7 bits
 const uint64_t kUnitsPerSecond = 10000000;  // 100 ns units
 
@@ -40,7 +44,8 @@ class HeaderWalk
 {
 public:
     explicit HeaderWalk(AsfObjectReader& objectReader)
-        : haveFileProperties(false), fileProperties(), reader(objectReader), objects(0), seen(), timePerFrame()
+        : haveFileProperties(false), fileProperties(), reader(objectReader), objects(0), budget(kReadBudget), seen(),
+          timePerFrame()
     {
     }
 
@@ -75,9 +80,19 @@ private:
                            id == AsfGuid::ExtendedStreamProperties;
         if (!known)
             return true;
+        size_t wanted = AsfFileProperties::kSize;
+        if (id == AsfGuid::StreamProperties)
+            wanted = kStreamPropertiesBytes;
+        else if (id == AsfGuid::HeaderExtension)
+            wanted = AsfHeaderExtension::kFixedSize;
+        else if (id == AsfGuid::StreamBitrateProperties)
+            wanted = AsfStreamBitrates::kMaxSize;
+        else if (id == AsfGuid::ExtendedStreamProperties)
+            wanted = kExtendedStreamBytes;
         std::vector<unsigned char> data;
-        if (!reader.ReadData(object, kMaxObjectBytes, data))
+        if (!reader.ReadData(object, wanted, data) || data.size() > budget)
             return false;
+        budget -= data.size();
         if (inExtension)
             return id != AsfGuid::ExtendedStreamProperties || ExtendedStream(data);
         if (id == AsfGuid::FileProperties)
@@ -138,6 +153,7 @@ private:
 
     AsfObjectReader& reader;
     unsigned objects;
+    size_t budget;  // bytes that may still be read
     bool seen[kStreams];
     uint64_t timePerFrame[kStreams];
 };

@@ -319,10 +319,12 @@ TEST(AsfAnalyse, StreamsAndTheirProperties)
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 60s\n"
          "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 44100Hz 128kbps 60s"},
         // Bit 15 of the flags (encrypted) is not part of the stream number.
-        {"a stream number described twice: the first", kSixtySeconds + kWma2 + AudioStream(0x8002, 0x0001, 1, 8000, 8000),
+        {"a stream number described twice: the first",
+         kSixtySeconds + kWma2 + AudioStream(0x8002, 0x0001, 1, 8000, 8000),
          "type=ASF Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
          "audio=[DivX Audio (WMA) (0x0161)] 2ch 44100Hz 128kbps 60s"},
-        {"two video streams: the first", kSixtySeconds + VideoStream(1, "WMV2", 320, 240) + VideoStream(3, "WMV3", 1280, 720),
+        {"two video streams: the first",
+         kSixtySeconds + VideoStream(1, "WMV2", 320, 240) + VideoStream(3, "WMV3", 1280, 720),
          "type=ASF Video duration=60 320x240 fps=0.000 codec=[Windows Media Video 8 (4CC : WMV2)] video=427 "
          "subtitles=0"},
         {"top-down picture, unknown code", kSixtySeconds + VideoStream(1, "ABCD", 176, -144),
@@ -333,8 +335,11 @@ TEST(AsfAnalyse, StreamsAndTheirProperties)
          kSixtySeconds + kWmv3 +
              HeaderExtension(ExtendedStream(1, 400000) +
                              ExtendedStream(4, 0, 1, 1,
-                                            Le16(0) + Le16(4) + std::string("n\0m\0", 4) + std::string(16, 'g') + Le16(2) + Le32(3) +
-                                                "abc" + AudioStream(4, 0x0161, 1, 22050, 4000))),
+                                            // name: language index, length, "nm" in UTF-16
+                                            Le16(0) + Le16(4) + std::string("n\0m\0", 4) +
+                                                // extension system: ID, data size, info length, info
+                                                std::string(16, 'g') + Le16(2) + Le32(3) + "abc" +
+                                                AudioStream(4, 0x0161, 1, 22050, 4000))),
          "type=ASF Video duration=60 640x480 fps=25.000 codec=[Windows Media Video 9 (4CC : WMV3)] video=395 "
          "subtitles=0\n"
          "audio=[DivX Audio (WMA) (0x0161)] 1ch 22050Hz 32kbps 60s"},
@@ -417,8 +422,14 @@ TEST(AsfAnalyse, BrokenHeadersAreNotRecognised)
     cutHeader.replace(16, 8, Le64(good.size() + 1));
     std::string tinyHeader = good;
     tinyHeader.replace(16, 8, Le64(29));
+    // Extended Stream Properties are read up to 64 KiB each, and a header
+    // is read up to 1 MiB in all.
+    std::string bulky;
+    for (int i = 0; i < 17; ++i)
+        bulky += ExtendedStream(1, 333667, 0, 0, std::string(65536, 'x'));
     const Case cases[] = {
         {"header of 2^63 bytes", longHeader},
+        {"more than a megabyte to read", Asf(kSixtySeconds + kWma2 + HeaderExtension(bulky))},
         {"header one byte past the end of the file", cutHeader},
         {"header too small for its fixed fields", tinyHeader},
         {"no file properties", Asf(kWmv3 + kWma2)},
