@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include "formats/CAsf.h"
 #include "formats/CAvi.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
@@ -20,6 +21,7 @@ CFormat* Make(CMediaInfo* info)
 CFormat* (*const kChain[])(CMediaInfo*) = {
     Make<CAvi>,
     Make<COgm>,
+    Make<CAsf>,
     Make<CMp3>,
 };
 }

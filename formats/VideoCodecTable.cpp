@@ -381,6 +381,10 @@ const VideoCodecRow VideoCodecTable[] = {
     {"vp09", "VP9"},
     {"VP90", "VP9"},
     {"theo", "Theora"},
+    // Appended: Windows Media Video 9 and its VC-1 advanced profile (ASF).
+    {"WMV3", "Windows Media Video 9"},
+    {"WMVA", "Windows Media Video 9 Advanced Profile"},
+    {"WVC1", "VC-1 (Windows Media Video 9 Advanced Profile)"},
 };
 
 namespace

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include "formats/CAnalyser.h"
+#include "formats/CAsf.h"
 #include "formats/CAvi.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
@@ -47,6 +48,8 @@ bool FuzzInput::TargetFromName(const std::string& name, Target& target)
         target = Ogm;
     else if (name == "mp3")
         target = Mp3;
+    else if (name == "asf")
+        target = Asf;
     else
         return false;
     return true;
@@ -71,6 +74,8 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
             recognised = RunFormat<CAvi>(*info, full);
         else if (target == Ogm)
             recognised = RunFormat<COgm>(*info, full);
+        else if (target == Asf)
+            recognised = RunFormat<CAsf>(*info, full);
         else
             recognised = RunFormat<CMp3>(*info, full);
     }

@@ -1,0 +1,11 @@
+#include "formats/AsfHeaderExtension.h"
+
+#include "formats/ByteOrder.h"
+
+bool AsfHeaderExtension::Parse(const unsigned char* bytes, size_t size, uint64_t declaredSize)
+{
+    if (size < kFixedSize || declaredSize < kFixedSize)
+        return false;
+    dataSize = ByteOrder::Le32(bytes + 18);
+    return dataSize <= declaredSize - kFixedSize;
+}
