@@ -1,5 +1,7 @@
 #include "gui/MyFrame.h"
 
+#include <vector>
+
 #include <wx/accel.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
@@ -18,6 +20,7 @@
 #include "app/MyApp.h"
 #include "formats/CAnalyser.h"
 #include "gui/IconResource.h"
+#include "gui/InfoField.h"
 #include "gui/MyFileDropTarget.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
@@ -54,23 +57,8 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX),
       m_app(app),
       m_panel(nullptr),
-      m_fileText(nullptr),
-      m_sizeText(nullptr),
-      m_typeText(nullptr),
       m_toolBar(nullptr),
-      m_videoCodecText(nullptr),
-      m_durationText(nullptr),
-      m_resolutionText(nullptr),
-      m_frameRateText(nullptr),
-      m_videoBitrateText(nullptr),
-      m_qualityText(nullptr),
       m_trackChoice(nullptr),
-      m_audioDurationText(nullptr),
-      m_audioCodecText(nullptr),
-      m_channelsText(nullptr),
-      m_audioBitrateText(nullptr),
-      m_sampleRateText(nullptr),
-      m_subtitlesText(nullptr),
       m_gauge(nullptr),
       m_cancelButton(nullptr),
       m_info(nullptr),
@@ -88,31 +76,31 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     // Group "Général": the file, then its size and type side by side.
     wxStaticBoxSizer* general =
         new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Général")), wxVERTICAL);
-    general->Add(AddInfoRow(wxS("Fichier :"), m_fileText), 0, wxEXPAND | wxALL, 5);
+    general->Add(AddInfoRow(wxS("Fichier :"), m_general), 0, wxEXPAND | wxALL, 5);
     wxBoxSizer* sizeAndType = new wxBoxSizer(wxHORIZONTAL);
-    sizeAndType->Add(AddInfoRow(wxS("Taille :"), m_sizeText), 0, wxEXPAND | wxALL, 5);
-    sizeAndType->Add(AddInfoRow(wxS("Type :"), m_typeText), 0, wxEXPAND | wxALL, 5);
+    sizeAndType->Add(AddInfoRow(wxS("Taille :"), m_general), 0, wxEXPAND | wxALL, 5);
+    sizeAndType->Add(AddInfoRow(wxS("Type :"), m_general), 0, wxEXPAND | wxALL, 5);
     general->Add(sizeAndType, 0, wxEXPAND | wxALL, 0);
 
     wxStaticBoxSizer* video = new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Video")), wxVERTICAL);
-    video->Add(AddInfoRow(wxS("Durée :"), m_durationText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Résolution :"), m_resolutionText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Codec vidéo :"), m_videoCodecText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Framerate :"), m_frameRateText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Bitrate :"), m_videoBitrateText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Qualité :"), m_qualityText), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Durée :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Résolution :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Codec vidéo :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Framerate :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Bitrate :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Qualité :"), m_video), 0, wxEXPAND | wxALL, 5);
 
     wxStaticBoxSizer* audio = new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Audio")), wxVERTICAL);
     audio->Add(AddTrackChoiceRow(wxS("Choix de la piste audio :")), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Durée :"), m_audioDurationText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Nombre de canaux :"), m_channelsText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Codec audio :"), m_audioCodecText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Fréquence :"), m_sampleRateText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Bitrate :"), m_audioBitrateText), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Durée :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Nombre de canaux :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Codec audio :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Fréquence :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Bitrate :"), m_audio), 0, wxEXPAND | wxALL, 5);
 
     wxStaticBoxSizer* subtitles =
         new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Sous-Titres")), wxVERTICAL);
-    subtitles->Add(AddInfoRow(wxS("Nombre de pistes sous-titres :"), m_subtitlesText), 0, wxEXPAND | wxALL, 5);
+    subtitles->Add(AddInfoRow(wxS("Nombre de pistes sous-titres :"), m_subtitles), 0, wxEXPAND | wxALL, 5);
 
     m_gauge = new wxGauge(m_panel, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 15), wxGA_HORIZONTAL | wxGA_SMOOTH,
                           wxDefaultValidator, wxS("gauge"));
@@ -153,6 +141,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     // The frame has no resizable border: the sizers' minimum is its size.
     m_panel->SetSizer(main);
     main->SetSizeHints(this);
+    UpdateState();
 }
 
 MyFrame::~MyFrame()
@@ -176,18 +165,15 @@ void MyFrame::BuildToolBar()
                        wxS("Enregistrer (Ctrl + S)"), wxEmptyString);
     m_toolBar->AddTool(ID_ABOUT, wxEmptyString, aboutImage, wxNullBitmap, wxITEM_NORMAL, wxS("A Propos... (F1)"),
                        wxEmptyString);
-    m_toolBar->EnableTool(ID_SAVE, false);
-    m_toolBar->EnableTool(ID_CLOSE, false);
     m_toolBar->Realize();
 }
 
-wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, wxTextCtrl*& field)
+wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, FieldGroup& group)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     wxStaticText* text = new wxStaticText(m_panel, wxID_ANY, label);
-    field = new wxTextCtrl(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    // Files dropped over a field go to the frame like any other drop.
-    field->SetDropTarget(new MyFileDropTarget(this));
+    InfoField* field = new InfoField(m_panel, this);
+    group.Add(field);
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     return row;
@@ -207,67 +193,60 @@ wxBoxSizer* MyFrame::AddTrackChoiceRow(const wxString& label)
 // ---------------------------------------------------------------------------
 // Information panel
 
+namespace
+{
+// The six video fields, in the order of their rows.
+std::vector<wxString> VideoTexts(const CMediaInfo& info)
+{
+    return {CMediaInfo::DurationText(info.GetDuration()), Ascii(DerivedValues::Resolution(info)),
+            TextEncoding::FromLatin1(info.GetVideoCodec()), Ascii(DerivedValues::FrameRate(info)),
+            Ascii(DerivedValues::VideoBitrate(info)),       Ascii(DerivedValues::BitsPerPixel(info))};
+}
+
+// The five audio fields of one track, in the order of their rows.
+std::vector<wxString> AudioTexts(const CMediaInfo& info, uint32_t track)
+{
+    return {CMediaInfo::DurationText(info.GetAudioDuration(track)), Ascii(DerivedValues::AudioChannels(info, track)),
+            TextEncoding::FromLatin1(info.GetAudioCodec(track)), Ascii(DerivedValues::AudioSampleRate(info, track)),
+            Ascii(DerivedValues::AudioBitrate(info, track))};
+}
+}
+
 void MyFrame::UpdateDisplay()
 {
     UpdateTitle();
     ShowGeneralInfo();
+    m_trackChoice->Clear();
 
     if (m_info == nullptr)
     {
-        m_durationText->Clear();
-        m_resolutionText->Clear();
-        m_frameRateText->Clear();
-        m_videoCodecText->Clear();
-        m_videoBitrateText->Clear();
-        m_qualityText->Clear();
-        m_trackChoice->Clear();
-        ClearAudioFields();
-        m_subtitlesText->Clear();
+        m_video.Clear();
+        m_audio.Clear();
+        m_subtitles.Clear();
         return;
     }
 
     // A duration of 0 means no video, whatever the other fields hold.
     if (m_info->GetDuration() != 0)
-    {
-        m_durationText->SetValue(CMediaInfo::DurationText(m_info->GetDuration()));
-        m_resolutionText->SetValue(Ascii(DerivedValues::Resolution(*m_info)));
-        m_frameRateText->SetValue(Ascii(DerivedValues::FrameRate(*m_info)));
-        m_videoCodecText->SetValue(TextEncoding::FromLatin1(m_info->GetVideoCodec()));
-        m_videoBitrateText->SetValue(Ascii(DerivedValues::VideoBitrate(*m_info)));
-        m_qualityText->SetValue(Ascii(DerivedValues::BitsPerPixel(*m_info)));
-    }
+        m_video.Show(VideoTexts(*m_info));
     else
-    {
-        const wxString none = wxString::FromAscii(DerivedValues::NotAvailable);
-        m_durationText->SetValue(none);
-        m_resolutionText->SetValue(none);
-        m_frameRateText->SetValue(none);
-        m_videoCodecText->SetValue(none);
-        m_videoBitrateText->SetValue(none);
-        m_qualityText->SetValue(none);
-    }
+        m_video.ShowNotAvailable();
 
-    m_trackChoice->Clear();
     const uint32_t tracks = m_info->GetAudioTrackCount();
+    for (uint32_t i = 1; i <= tracks; ++i)
+        m_trackChoice->Append(wxString::Format(wxS("%lu"), static_cast<unsigned long>(i)));
     if (tracks >= 1)
     {
-        for (uint32_t i = 1; i <= tracks; ++i)
-            m_trackChoice->Append(wxString::Format(wxS("%lu"), static_cast<unsigned long>(i)));
         // SetSelection raises no selection event: show the first track here.
         m_trackChoice->SetSelection(0);
         ShowAudioTrack(0);
     }
     else
     {
-        const wxString none = wxString::FromAscii(DerivedValues::NotAvailable);
-        m_audioDurationText->SetValue(none);
-        m_audioCodecText->SetValue(none);
-        m_channelsText->SetValue(none);
-        m_audioBitrateText->SetValue(none);
-        m_sampleRateText->SetValue(none);
+        m_audio.ShowNotAvailable();
     }
 
-    m_subtitlesText->SetValue(Ascii(DerivedValues::SubtitleCount(*m_info)));
+    m_subtitles.Show({Ascii(DerivedValues::SubtitleCount(*m_info))});
 }
 
 void MyFrame::UpdateTitle()
@@ -282,9 +261,7 @@ void MyFrame::ShowGeneralInfo()
 {
     if (!m_currentFile.IsOk())
     {
-        m_fileText->Clear();
-        m_sizeText->Clear();
-        m_typeText->Clear();
+        m_general.Clear();
         return;
     }
 
@@ -299,33 +276,16 @@ void MyFrame::ShowGeneralInfo()
         length = file.Length();
         file.Close();
     }
-
-    m_fileText->SetValue(path);
-    m_sizeText->SetValue(Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))));
-    m_typeText->SetValue(m_info != nullptr ? TextEncoding::FromLatin1(m_info->GetType()) : wxString());
+    m_general.Show({path, Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))),
+                    m_info != nullptr ? TextEncoding::FromLatin1(m_info->GetType()) : wxString()});
 }
 
 void MyFrame::ShowAudioTrack(uint32_t track)
 {
     if (m_info == nullptr || track >= m_info->GetAudioTrackCount())
-    {
-        ClearAudioFields();
-        return;
-    }
-    m_audioDurationText->SetValue(CMediaInfo::DurationText(m_info->GetAudioDuration(track)));
-    m_audioCodecText->SetValue(TextEncoding::FromLatin1(m_info->GetAudioCodec(track)));
-    m_channelsText->SetValue(Ascii(DerivedValues::AudioChannels(*m_info, track)));
-    m_audioBitrateText->SetValue(Ascii(DerivedValues::AudioBitrate(*m_info, track)));
-    m_sampleRateText->SetValue(Ascii(DerivedValues::AudioSampleRate(*m_info, track)));
-}
-
-void MyFrame::ClearAudioFields()
-{
-    m_audioDurationText->Clear();
-    m_audioCodecText->Clear();
-    m_channelsText->Clear();
-    m_audioBitrateText->Clear();
-    m_sampleRateText->Clear();
+        m_audio.Clear();
+    else
+        m_audio.Show(AudioTexts(*m_info, track));
 }
 
 void MyFrame::OnAudioTrack(wxCommandEvent&)
@@ -337,52 +297,63 @@ void MyFrame::OnAudioTrack(wxCommandEvent&)
 // ---------------------------------------------------------------------------
 // Commands
 
+void MyFrame::UpdateState()
+{
+    m_toolBar->EnableTool(ID_OPEN, !IsAnalysing());
+    m_toolBar->EnableTool(ID_CLOSE, m_info != nullptr);
+    m_toolBar->EnableTool(ID_SAVE, m_info != nullptr);
+}
+
 void MyFrame::AnalysePendingFile()
 {
     m_analyser = new CAnalyser;
-    m_toolBar->EnableTool(ID_OPEN, false);
+    UpdateState();
 
-    // Only an Ogg scan uses the gauge, the button and the application; it
-    // yields to the event loop, so the handlers may run inside this call.
+    // Only an Ogg scan uses the gauge, the button and the application: it
+    // moves the gauge, enables "Annuler" while it runs and puts both back at
+    // rest at its end. It yields to the event loop, so the handlers may run
+    // inside this call.
     const wxFileName file(m_pendingFile);
     const bool ok = m_analyser->AnalyseFile(file, m_gauge, m_cancelButton, m_app);
     CMediaInfo* info = m_analyser->GetInfo();
-    m_gauge->SetValue(0);
-    m_cancelButton->Disable();
+    delete m_analyser;
+    m_analyser = nullptr;
 
     if (m_closePending)
     {
         // The window is going: no result to show, no box to answer.
         delete info;
+        Destroy();
+        return;
     }
-    else if (ok)
+    if (ok)
     {
         delete m_info;
         m_info = info;
         m_currentFile = file;
         UpdateDisplay();
-        m_toolBar->EnableTool(ID_SAVE, true);
-        m_toolBar->EnableTool(ID_CLOSE, true);
-    }
-    else
-    {
-        delete info;
-        wxMessageDialog box(m_panel, wxS("Erreur : Format de fichier invalide"), wxS("Erreur"),
-                            wxOK | wxICON_ERROR | wxCENTRE);
-        box.ShowModal();
+        UpdateState();
+        return;
     }
 
-    m_toolBar->EnableTool(ID_OPEN, true);
-    delete m_analyser;
-    m_analyser = nullptr;
+    delete info;
+    UpdateState();
+    wxMessageDialog box(m_panel, wxS("Erreur : Format de fichier invalide"), wxS("Erreur"),
+                        wxOK | wxICON_ERROR | wxCENTRE);
+    box.ShowModal();
+}
 
-    if (m_closePending)
-        Destroy();
+void MyFrame::OpenFile(const wxString& path)
+{
+    if (IsAnalysing())
+        return;
+    m_pendingFile.Assign(path);
+    AnalysePendingFile();
 }
 
 void MyFrame::OnOpen(wxCommandEvent&)
 {
-    if (m_analyser != nullptr || !m_toolBar->GetToolEnabled(ID_OPEN))
+    if (IsAnalysing())
         return;
     wxFileDialog dialog(this, wxS("Fichier à analyser"), wxEmptyString, wxEmptyString,
                         wxS("Tous les types supportés (*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2)|"
@@ -395,36 +366,31 @@ void MyFrame::OnOpen(wxCommandEvent&)
                         wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    m_pendingFile.Assign(dialog.GetPath());
-    AnalysePendingFile();
+    OpenFile(dialog.GetPath());
 }
 
 void MyFrame::OnDropFiles(wxDropFilesEvent& event)
 {
-    // Files dropped during an analysis are ignored, like a second open.
-    if (m_analyser != nullptr || !m_toolBar->GetToolEnabled(ID_OPEN))
-        return;
-    if (event.GetNumberOfFiles() < 1 || event.GetFiles() == nullptr)
-        return;
-    m_pendingFile.Assign(event.GetFiles()[0]);
-    AnalysePendingFile();
+    // Files dropped during an analysis are ignored (OpenFile), like a
+    // second open; of several files only the first is analysed.
+    if (event.GetNumberOfFiles() >= 1 && event.GetFiles() != nullptr)
+        OpenFile(event.GetFiles()[0]);
 }
 
 void MyFrame::OnCloseFile(wxCommandEvent&)
 {
-    if (!m_toolBar->GetToolEnabled(ID_CLOSE))
+    if (m_info == nullptr)
         return;
     delete m_info;
     m_info = nullptr;
     m_currentFile.Clear();
     UpdateDisplay();
-    m_toolBar->EnableTool(ID_SAVE, false);
-    m_toolBar->EnableTool(ID_CLOSE, false);
+    UpdateState();
 }
 
 void MyFrame::OnSave(wxCommandEvent&)
 {
-    if (!m_toolBar->GetToolEnabled(ID_SAVE))
+    if (m_info == nullptr)
         return;
     wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, wxEmptyString,
                         wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),

@@ -6,8 +6,11 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
+#include "gui/FieldGroup.h"
+
 class CAnalyser;
 class CMediaInfo;
+class InfoField;
 class MyApp;
 class wxBoxSizer;
 class wxButton;
@@ -15,7 +18,6 @@ class wxComboBox;
 class wxDropFilesEvent;
 class wxGauge;
 class wxPanel;
-class wxTextCtrl;
 class wxToolBar;
 
 enum
@@ -32,6 +34,10 @@ enum
 // read-only fields of the record on show, the audio track list, and the
 // gauge and "Annuler" button of a running Ogg scan.
 //
+// The state is the record on show (m_info) and the analysis under way
+// (m_analyser); the tools, the title and the fields are derived from them
+// (UpdateState, UpdateDisplay) and never read back.
+//
 // An analysis runs inside the command that started it; an Ogg scan lets
 // events run nested inside it (wxApp::Yield), so every command may be
 // re-entered while m_analyser is set. The open commands refuse then, and a
@@ -42,6 +48,11 @@ class MyFrame : public wxFrame
 public:
     MyFrame(const wxString& title, MyApp* app);
     ~MyFrame() override;
+
+    // Analyses path and shows it: the open dialog, a drop on the frame or on
+    // a field, and the command line's --window all come here. Does nothing
+    // while an analysis runs.
+    void OpenFile(const wxString& path);
 
     // The commands, reachable from the toolbar, the keyboard and the tests.
     void OnOpen(wxCommandEvent& event);
@@ -58,36 +69,28 @@ public:
 
 private:
     void BuildToolBar();
-    wxBoxSizer* AddInfoRow(const wxString& label, wxTextCtrl*& field);
+    wxBoxSizer* AddInfoRow(const wxString& label, FieldGroup& group);
     wxBoxSizer* AddTrackChoiceRow(const wxString& label);
 
+    void UpdateState();
     void UpdateDisplay();
     void UpdateTitle();
     void ShowGeneralInfo();
     void ShowAudioTrack(uint32_t track);
-    void ClearAudioFields();
 
     void AnalysePendingFile();
 
     MyApp* m_app;
     wxPanel* m_panel;
-    wxTextCtrl* m_fileText;
-    wxTextCtrl* m_sizeText;
-    wxTextCtrl* m_typeText;
     wxToolBar* m_toolBar;
-    wxTextCtrl* m_videoCodecText;
-    wxTextCtrl* m_durationText;
-    wxTextCtrl* m_resolutionText;
-    wxTextCtrl* m_frameRateText;
-    wxTextCtrl* m_videoBitrateText;
-    wxTextCtrl* m_qualityText;
+    // The fields, each written through its group only: "Fichier :",
+    // "Taille :", "Type :"; the six video fields; the five audio fields of
+    // the track chosen in m_trackChoice; the subtitle count.
+    FieldGroup m_general;
+    FieldGroup m_video;
+    FieldGroup m_audio;
+    FieldGroup m_subtitles;
     wxComboBox* m_trackChoice;
-    wxTextCtrl* m_audioDurationText;
-    wxTextCtrl* m_audioCodecText;
-    wxTextCtrl* m_channelsText;
-    wxTextCtrl* m_audioBitrateText;
-    wxTextCtrl* m_sampleRateText;
-    wxTextCtrl* m_subtitlesText;
     wxGauge* m_gauge;
     wxButton* m_cancelButton;
     CMediaInfo* m_info;
