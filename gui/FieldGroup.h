@@ -17,6 +17,7 @@ public:
     void Show(const std::vector<wxString>& texts);
     void Clear();
     void ShowNotAvailable();
+    const std::vector<InfoField*>& Fields() const { return m_fields; }
 
 private:
     std::vector<InfoField*> m_fields;  // owned by their window

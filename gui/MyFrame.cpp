@@ -3,16 +3,19 @@
 #include <vector>
 
 #include <wx/accel.h>
+#include <wx/dialog.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/file.h>
 #include <wx/filedlg.h>
-#include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -22,6 +25,7 @@
 #include "gui/IconResource.h"
 #include "gui/InfoField.h"
 #include "gui/MyFileDropTarget.h"
+#include "gui/ProgressGauge.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
 #include "report/Report.h"
@@ -41,6 +45,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_COMBOBOX(ID_AUDIO_TRACK, MyFrame::OnAudioTrack)
     EVT_DROP_FILES(MyFrame::OnDropFiles)
     EVT_BUTTON(ID_CANCEL_ANALYSIS, MyFrame::OnCancel)
+    EVT_MENU(ID_CANCEL_ANALYSIS, MyFrame::OnCancel)
     EVT_CLOSE(MyFrame::OnCloseWindow)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -51,6 +56,44 @@ wxString Ascii(const std::string& text)
 {
     return wxString::FromAscii(text.c_str());
 }
+
+// A file name for people: the bytes of a name that is not valid UTF-8 come
+// from the file-name converter as private-use characters (U+100000 plus the
+// byte), which no font draws; they are shown as U+FFFD, as GTK's own file
+// dialogs do.
+wxString ForDisplay(const wxString& name)
+{
+    wxString shown;
+    for (wxUniChar c : name)
+        shown += c.GetValue() >= 0x100000 && c.GetValue() < 0x100100 ? wxUniChar(0xFFFD) : c;
+    return shown;
+}
+
+// The types that the analysers know, for the open dialog's first filter.
+const char* const kMediaPatterns =
+    "*.avi;*.ogm;*.ogg;*.ogv;*.oga;*.opus;*.spx;*.mp3;*.mpa;*.mp2;*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp;"
+    "*.mkv;*.mka;*.webm;*.wmv;*.wma;*.asf;*.flac;*.wav;*.aif;*.aiff;*.aifc";
+
+wxString OpenFilter()
+{
+    const wxString all = wxString::FromAscii(kMediaPatterns);
+    return wxS("Tous les types supportés|") + all +
+           wxS("|Fichiers AVI (*.avi)|*.avi"
+               "|Fichiers Ogg Media (*.ogm)|*.ogm"
+               "|Fichiers Ogg (*.ogg;*.ogv;*.oga;*.opus;*.spx)|*.ogg;*.ogv;*.oga;*.opus;*.spx"
+               "|Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2"
+               "|Fichiers MP4 et QuickTime (*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp)|*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp"
+               "|Fichiers Matroska et WebM (*.mkv;*.mka;*.webm)|*.mkv;*.mka;*.webm"
+               "|Fichiers Windows Media (*.wmv;*.wma;*.asf)|*.wmv;*.wma;*.asf"
+               "|Fichiers FLAC (*.flac)|*.flac"
+               "|Fichiers WAV (*.wav)|*.wav"
+               "|Fichiers AIFF (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"
+               "|Tous les fichiers (*)|*");
+}
+
+// The save dialog's filters, in the order of the report kinds (text 0, XML
+// 1), and the extension that each gives a name without one.
+const wxChar* const kReportExtensions[] = {wxS("txt"), wxS("xml")};
 }
 
 MyFrame::MyFrame(const wxString& title, MyApp* app)
@@ -63,6 +106,8 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
       m_cancelButton(nullptr),
       m_info(nullptr),
       m_analyser(nullptr),
+      m_interrupted(false),
+      m_cancelRequested(false),
       m_closePending(false)
 {
     SetIcon(IconResource::Load(wxS("video")));
@@ -76,16 +121,16 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     // Group "Général": the file, then its size and type side by side.
     wxStaticBoxSizer* general =
         new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Général")), wxVERTICAL);
-    general->Add(AddInfoRow(wxS("Fichier :"), m_general), 0, wxEXPAND | wxALL, 5);
+    general->Add(AddInfoRow(wxS("Fichier :"), m_general, 40), 0, wxEXPAND | wxALL, 5);
     wxBoxSizer* sizeAndType = new wxBoxSizer(wxHORIZONTAL);
-    sizeAndType->Add(AddInfoRow(wxS("Taille :"), m_general), 0, wxEXPAND | wxALL, 5);
-    sizeAndType->Add(AddInfoRow(wxS("Type :"), m_general), 0, wxEXPAND | wxALL, 5);
+    sizeAndType->Add(AddInfoRow(wxS("Taille :"), m_general, 12), 0, wxEXPAND | wxALL, 5);
+    sizeAndType->Add(AddInfoRow(wxS("Type :"), m_general, 15), 0, wxEXPAND | wxALL, 5);
     general->Add(sizeAndType, 0, wxEXPAND | wxALL, 0);
 
     wxStaticBoxSizer* video = new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Video")), wxVERTICAL);
     video->Add(AddInfoRow(wxS("Durée :"), m_video), 0, wxEXPAND | wxALL, 5);
     video->Add(AddInfoRow(wxS("Résolution :"), m_video), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Codec vidéo :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Codec vidéo :"), m_video, 26), 0, wxEXPAND | wxALL, 5);
     video->Add(AddInfoRow(wxS("Framerate :"), m_video), 0, wxEXPAND | wxALL, 5);
     video->Add(AddInfoRow(wxS("Bitrate :"), m_video), 0, wxEXPAND | wxALL, 5);
     video->Add(AddInfoRow(wxS("Qualité :"), m_video), 0, wxEXPAND | wxALL, 5);
@@ -94,7 +139,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     audio->Add(AddTrackChoiceRow(wxS("Choix de la piste audio :")), 0, wxEXPAND | wxALL, 5);
     audio->Add(AddInfoRow(wxS("Durée :"), m_audio), 0, wxEXPAND | wxALL, 5);
     audio->Add(AddInfoRow(wxS("Nombre de canaux :"), m_audio), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Codec audio :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Codec audio :"), m_audio, 26), 0, wxEXPAND | wxALL, 5);
     audio->Add(AddInfoRow(wxS("Fréquence :"), m_audio), 0, wxEXPAND | wxALL, 5);
     audio->Add(AddInfoRow(wxS("Bitrate :"), m_audio), 0, wxEXPAND | wxALL, 5);
 
@@ -102,9 +147,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
         new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Sous-Titres")), wxVERTICAL);
     subtitles->Add(AddInfoRow(wxS("Nombre de pistes sous-titres :"), m_subtitles), 0, wxEXPAND | wxALL, 5);
 
-    m_gauge = new wxGauge(m_panel, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 15), wxGA_HORIZONTAL | wxGA_SMOOTH,
-                          wxDefaultValidator, wxS("gauge"));
-    m_gauge->SetValue(0);
+    m_gauge = new ProgressGauge(m_panel);
     m_cancelButton = new wxButton(m_panel, ID_CANCEL_ANALYSIS, wxS("Annuler"), wxDefaultPosition, wxDefaultSize,
                                   wxBU_EXACTFIT);
     m_cancelButton->Disable();
@@ -112,7 +155,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     // The button takes the row's full height; centring it as well would
     // change nothing, and the toolkit rejects the two flags together.
     wxBoxSizer* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(m_gauge, 1, wxALIGN_CENTER_VERTICAL, 0);
+    bottom->Add(m_gauge->GetView(), 1, wxALIGN_CENTER_VERTICAL, 0);
     bottom->Add(m_cancelButton, 0, wxEXPAND | wxLEFT, 5);
 
     wxBoxSizer* left = new wxBoxSizer(wxVERTICAL);
@@ -129,14 +172,27 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     main->Add(m_toolBar, 0, wxEXPAND, 0);
     main->Add(grid, 0, wxEXPAND, 0);
 
-    // The shortcuts live on the panel, so they work wherever the focus is
-    // inside it.
-    wxAcceleratorEntry keys[4];
+    // The shortcuts live on the frame, so they work wherever the focus is,
+    // also when the focused control was disabled under it (Annuler at the
+    // end of a scan) and the focus fell to the frame. Escape is Annuler.
+    wxAcceleratorEntry keys[5];
     keys[0].Set(wxACCEL_CTRL, 'O', ID_OPEN);
     keys[1].Set(wxACCEL_CTRL, 'S', ID_SAVE);
     keys[2].Set(wxACCEL_CTRL, 'W', ID_CLOSE);
     keys[3].Set(wxACCEL_NORMAL, WXK_F1, ID_ABOUT);
-    m_panel->SetAcceleratorTable(wxAcceleratorTable(4, keys));
+    keys[4].Set(wxACCEL_NORMAL, WXK_ESCAPE, ID_CANCEL_ANALYSIS);
+    SetAcceleratorTable(wxAcceleratorTable(5, keys));
+
+    // Tab goes down the left column, then down the right one, as the eye
+    // does; the fields were created group by group, Video before Audio.
+    std::vector<wxWindow*> order(m_general.Fields().begin(), m_general.Fields().end());
+    order.push_back(m_trackChoice);
+    order.insert(order.end(), m_audio.Fields().begin(), m_audio.Fields().end());
+    order.insert(order.end(), m_video.Fields().begin(), m_video.Fields().end());
+    order.insert(order.end(), m_subtitles.Fields().begin(), m_subtitles.Fields().end());
+    order.push_back(m_cancelButton);
+    for (size_t i = 1; i < order.size(); ++i)
+        order[i]->MoveAfterInTabOrder(order[i - 1]);
 
     // The frame has no resizable border: the sizers' minimum is its size.
     m_panel->SetSizer(main);
@@ -168,11 +224,11 @@ void MyFrame::BuildToolBar()
     m_toolBar->Realize();
 }
 
-wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, FieldGroup& group)
+wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, FieldGroup& group, int minChars)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     wxStaticText* text = new wxStaticText(m_panel, wxID_ANY, label);
-    InfoField* field = new InfoField(m_panel, this);
+    InfoField* field = new InfoField(m_panel, this, minChars);
     group.Add(field);
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
@@ -251,8 +307,14 @@ void MyFrame::UpdateDisplay()
 
 void MyFrame::UpdateTitle()
 {
-    if (m_currentFile.IsOk())
-        SetTitle(wxS("Vimetra : ") + m_currentFile.GetFullName());
+    // Without a window manager the title is nowhere on screen; the file
+    // field names the file as well.
+    if (IsAnalysing())
+        SetTitle(wxS("Vimetra : analyse de ") + ForDisplay(m_pendingFile.GetFullName()) + wxS("\u2026"));
+    else if (m_currentFile.IsOk() && m_interrupted)
+        SetTitle(wxS("Vimetra : ") + ForDisplay(m_currentFile.GetFullName()) + wxS(" (analyse interrompue)"));
+    else if (m_currentFile.IsOk())
+        SetTitle(wxS("Vimetra : ") + ForDisplay(m_currentFile.GetFullName()));
     else
         SetTitle(wxS("Vimetra"));
 }
@@ -266,17 +328,17 @@ void MyFrame::ShowGeneralInfo()
     }
 
     // The length is 64-bit: a movie of more than 2 or 4 GiB keeps its size.
-    // A file that cannot be opened any more (the toolkit logs why) shows
-    // "n/a".
+    // A file that cannot be opened any more shows "n/a".
     const wxString path = m_currentFile.GetFullPath();
     wxFileOffset length = -1;
     wxFile file;
+    wxLogNull quiet;
     if (file.Open(path, wxFile::read))
     {
         length = file.Length();
         file.Close();
     }
-    m_general.Show({path, Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))),
+    m_general.Show({ForDisplay(path), Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))),
                     m_info != nullptr ? TextEncoding::FromLatin1(m_info->GetType()) : wxString()});
 }
 
@@ -302,19 +364,43 @@ void MyFrame::UpdateState()
     m_toolBar->EnableTool(ID_OPEN, !IsAnalysing());
     m_toolBar->EnableTool(ID_CLOSE, m_info != nullptr);
     m_toolBar->EnableTool(ID_SAVE, m_info != nullptr);
+    m_gauge->ShowFigure(IsAnalysing());
+    UpdateTitle();
+    KeepFocusUsable();
+}
+
+void MyFrame::KeepFocusUsable()
+{
+    // A focused control that became disabled leaves the focus nowhere
+    // (GTK then hands the frame no key at all): put it on the first field.
+    wxWindow* focus = FindFocus();
+    if (IsActive() && (focus == nullptr || !focus->IsEnabled()))
+        m_general.Fields().front()->SetFocus();
+}
+
+void MyFrame::ShowError(const wxString& text)
+{
+    wxMessageDialog box(m_panel, text, wxS("Erreur"), wxOK | wxICON_ERROR | wxCENTRE);
+    box.ShowModal();
 }
 
 void MyFrame::AnalysePendingFile()
 {
     m_analyser = new CAnalyser;
+    m_cancelRequested = false;
     UpdateState();
 
     // Only an Ogg scan uses the gauge, the button and the application: it
     // moves the gauge, enables "Annuler" while it runs and puts both back at
     // rest at its end. It yields to the event loop, so the handlers may run
-    // inside this call.
+    // inside this call. Failed openings are told in the window's own words
+    // (OpenFile), not in the toolkit's log.
     const wxFileName file(m_pendingFile);
-    const bool ok = m_analyser->AnalyseFile(file, m_gauge, m_cancelButton, m_app);
+    bool ok;
+    {
+        wxLogNull quiet;
+        ok = m_analyser->AnalyseFile(file, m_gauge, m_cancelButton, m_app);
+    }
     CMediaInfo* info = m_analyser->GetInfo();
     delete m_analyser;
     m_analyser = nullptr;
@@ -323,6 +409,7 @@ void MyFrame::AnalysePendingFile()
     {
         // The window is going: no result to show, no box to answer.
         delete info;
+        UpdateState();
         Destroy();
         return;
     }
@@ -331,6 +418,9 @@ void MyFrame::AnalysePendingFile()
         delete m_info;
         m_info = info;
         m_currentFile = file;
+        // Annuler stops a scan early with what it read so far: say so, as
+        // long as that record is on show.
+        m_interrupted = m_cancelRequested;
         UpdateDisplay();
         UpdateState();
         return;
@@ -338,16 +428,36 @@ void MyFrame::AnalysePendingFile()
 
     delete info;
     UpdateState();
-    wxMessageDialog box(m_panel, wxS("Erreur : Format de fichier invalide"), wxS("Erreur"),
-                        wxOK | wxICON_ERROR | wxCENTRE);
-    box.ShowModal();
+    ShowError(wxS("Erreur : Format de fichier invalide"));
 }
 
 void MyFrame::OpenFile(const wxString& path)
 {
     if (IsAnalysing())
         return;
-    m_pendingFile.Assign(path);
+    // A relative name (from the command line) is shown as the full path,
+    // as the reports name it.
+    wxFileName name(path);
+    name.Normalize(wxPATH_NORM_ABSOLUTE | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE);
+    const wxString shown = ForDisplay(name.GetFullPath());
+    if (wxDirExists(name.GetFullPath()))
+    {
+        ShowError(wxString::Format(wxS("\u00ab %s \u00bb est un dossier : choisissez un fichier."), shown));
+        return;
+    }
+    if (!wxFileName::Exists(name.GetFullPath(), wxFILE_EXISTS_ANY))
+    {
+        ShowError(wxString::Format(wxS("Le fichier \u00ab %s \u00bb n'existe pas."), shown));
+        return;
+    }
+    if (!wxFile::Access(name.GetFullPath(), wxFile::read))
+    {
+        ShowError(wxString::Format(wxS("Le fichier \u00ab %s \u00bb ne peut pas \u00eatre lu : "
+                                       "vous n'avez pas le droit de le lire."),
+                                   shown));
+        return;
+    }
+    m_pendingFile = name;
     AnalysePendingFile();
 }
 
@@ -355,14 +465,7 @@ void MyFrame::OnOpen(wxCommandEvent&)
 {
     if (IsAnalysing())
         return;
-    wxFileDialog dialog(this, wxS("Fichier à analyser"), wxEmptyString, wxEmptyString,
-                        wxS("Tous les types supportés (*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2)|"
-                            "*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2|"
-                            "Fichiers AVI (*.avi)|*.avi|"
-                            "Fichiers Ogg Media (*.ogm)|*.ogm|"
-                            "Fichiers Ogg (*.ogg)|*.ogg|"
-                            "Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2|"
-                            "Tous les fichiers (*)|*"),
+    wxFileDialog dialog(this, wxS("Fichier à analyser"), wxEmptyString, wxEmptyString, OpenFilter(),
                         wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -383,6 +486,7 @@ void MyFrame::OnCloseFile(wxCommandEvent&)
         return;
     delete m_info;
     m_info = nullptr;
+    m_interrupted = false;
     m_currentFile.Clear();
     UpdateDisplay();
     UpdateState();
@@ -392,7 +496,25 @@ void MyFrame::OnSave(wxCommandEvent&)
 {
     if (m_info == nullptr)
         return;
-    wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, wxEmptyString,
+    // A scan stopped by Annuler gave the start of the file only: its
+    // durations and bitrates are wrong for the file, and a report holds no
+    // word to say so. It is not written.
+    if (m_interrupted)
+    {
+        wxMessageDialog box(m_panel,
+                            wxS("L'analyse de ") + ForDisplay(m_currentFile.GetFullName()) +
+                                wxS(" a été interrompue : ses durées et ses débits ne valent que pour le début "
+                                    "du fichier. Ouvrez-le de nouveau pour l'analyser en entier, puis "
+                                    "enregistrez."),
+                            wxS("Enregistrement impossible"), wxOK | wxICON_WARNING | wxCENTRE);
+        box.ShowModal();
+        return;
+    }
+
+    // The analysed file's name, with the extension of the first filter.
+    wxFileName proposed(m_currentFile);
+    proposed.SetExt(kReportExtensions[ReportText]);
+    wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, proposed.GetFullName(),
                         wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
@@ -407,20 +529,45 @@ void MyFrame::OnSave(wxCommandEvent&)
         return;
     }
 
-    // A target that cannot be created is logged by wxFile in its own words;
-    // the record on show stays as it is.
-    wxFile output;
-    if (!output.Create(dialog.GetPath(), true, wxS_DEFAULT))
-        return;
-    // The kind follows the filter chosen, not the name's extension.
+    // The kind follows the filter chosen, not the name's extension; a name
+    // without one gets the filter's. The dialog asked about replacing the
+    // name as typed only, so a name so completed is asked about here.
     const unsigned char kind = dialog.GetFilterIndex() == 1 ? ReportXml : ReportText;
-    if (kind == ReportXml)
+    wxFileName target(dialog.GetPath());
+    if (!target.HasExt())
     {
-        static const char declaration[] = "<?xml version=\"1.0\"?>\n";
-        output.Write(declaration, sizeof(declaration) - 1);
+        target.SetExt(kReportExtensions[kind]);
+        if (target.Exists(wxFILE_EXISTS_ANY))
+        {
+            wxMessageDialog ask(m_panel,
+                                wxS("Le fichier \u00ab ") + ForDisplay(target.GetFullName()) +
+                                    wxS(" \u00bb existe déjà. Voulez-vous le remplacer ?"),
+                                wxS("Enregistrer les Information"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE);
+            if (ask.ShowModal() != wxID_YES)
+                return;
+        }
     }
-    WriteReport(output, kind, wxFileName(m_currentFile), *m_info);
-    output.Close();
+
+    const wxString path = target.GetFullPath();
+    wxFile output;
+    bool written;
+    {
+        wxLogNull quiet;
+        written = output.Create(path, true, wxS_DEFAULT);
+        if (written && kind == ReportXml)
+        {
+            static const char declaration[] = "<?xml version=\"1.0\"?>\n";
+            written = output.Write(declaration, sizeof(declaration) - 1) == sizeof(declaration) - 1;
+        }
+        if (written)
+        {
+            WriteReport(output, kind, wxFileName(m_currentFile), *m_info);
+            written = !output.Error() && output.Close();
+        }
+    }
+    if (!written)
+        ShowError(wxS("Le rapport n'a pas pu être écrit dans \u00ab ") + ForDisplay(path) + wxS(" \u00bb : ") +
+                  wxSysErrorMsgStr() + wxS("."));
 }
 
 void MyFrame::OnAbout(wxCommandEvent&)
@@ -438,8 +585,12 @@ void MyFrame::OnAbout(wxCommandEvent&)
 
 void MyFrame::OnCancel(wxCommandEvent&)
 {
-    if (m_analyser != nullptr)
-        m_analyser->Cancel();
+    if (m_analyser == nullptr)
+        return;
+    m_cancelRequested = true;
+    m_analyser->Cancel();
+    // Heard: the scan stops at its next step.
+    m_cancelButton->Disable();
 }
 
 void MyFrame::OnCloseWindow(wxCloseEvent& event)

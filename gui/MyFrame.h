@@ -16,7 +16,7 @@ class wxBoxSizer;
 class wxButton;
 class wxComboBox;
 class wxDropFilesEvent;
-class wxGauge;
+class ProgressGauge;
 class wxPanel;
 class wxToolBar;
 
@@ -69,7 +69,7 @@ public:
 
 private:
     void BuildToolBar();
-    wxBoxSizer* AddInfoRow(const wxString& label, FieldGroup& group);
+    wxBoxSizer* AddInfoRow(const wxString& label, FieldGroup& group, int minChars = 0);
     wxBoxSizer* AddTrackChoiceRow(const wxString& label);
 
     void UpdateState();
@@ -77,6 +77,9 @@ private:
     void UpdateTitle();
     void ShowGeneralInfo();
     void ShowAudioTrack(uint32_t track);
+
+    void KeepFocusUsable();
+    void ShowError(const wxString& text);
 
     void AnalysePendingFile();
 
@@ -91,12 +94,16 @@ private:
     FieldGroup m_audio;
     FieldGroup m_subtitles;
     wxComboBox* m_trackChoice;
-    wxGauge* m_gauge;
+    ProgressGauge* m_gauge;
     wxButton* m_cancelButton;
     CMediaInfo* m_info;
     CAnalyser* m_analyser;
     wxFileName m_currentFile;
     wxFileName m_pendingFile;
+    // The record on show is what a scan read before Annuler stopped it.
+    bool m_interrupted;
+    // Annuler was pressed during the analysis under way.
+    bool m_cancelRequested;
     // The user asked to close the window while a scan ran.
     bool m_closePending;
 

@@ -5,9 +5,12 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/evtloop.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -86,6 +89,20 @@ void WindowFixture::Pump(int milliseconds, const std::function<bool()>& done)
     } while (wxGetLocalTimeMillis() < end);
 }
 
+void WindowFixture::RunNestedLoop(int milliseconds, const std::function<bool()>& done)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done() || wxGetLocalTimeMillis() >= end)
+            loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+}
+
 void WindowFixture::Choose(wxFileDialog* dialog, const std::string& path)
 {
     const wxString wanted = Path(path);
@@ -114,17 +131,20 @@ void WindowFixture::Drop(const std::vector<std::string>& paths)
 
 wxTextCtrl* WindowFixture::Field(const wxString& label, int occurrence) const
 {
+    // Labels keep their creation order among the panel's children (the tab
+    // order moves the fields only); a field shares its label's row.
     wxPanel* panel = PanelOf(frame);
     if (panel == nullptr)
         return nullptr;
-    bool next = false;
     for (wxWindow* child : panel->GetChildren())
     {
-        if (next)
-            return dynamic_cast<wxTextCtrl*>(child);
         wxStaticText* text = dynamic_cast<wxStaticText*>(child);
-        if (text != nullptr && text->GetLabel() == label && occurrence-- == 0)
-            next = true;
+        if (text == nullptr || text->GetLabel() != label || occurrence-- != 0)
+            continue;
+        wxSizer* row = text->GetContainingSizer();
+        if (row == nullptr || row->GetItemCount() != 2)
+            return nullptr;
+        return dynamic_cast<wxTextCtrl*>(row->GetItem(1)->GetWindow());
     }
     return nullptr;
 }

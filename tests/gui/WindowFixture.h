@@ -70,6 +70,9 @@ protected:
 
     // Runs the event loop for a while, or until done() holds.
     static void Pump(int milliseconds, const std::function<bool()>& done = nullptr);
+    // The same from inside a scan's own event-loop turn, where Pump's Yield
+    // may not be called again: a nested event loop, as a modal dialog runs.
+    static void RunNestedLoop(int milliseconds, const std::function<bool()>& done);
 
     // The command that a tool click or a shortcut sends.
     void Command(int id);
