@@ -1,3 +1,6 @@
+#include <libintl.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -6,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -15,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/translation.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -351,8 +356,84 @@ TEST_F(MainWindow, TitleShowsTheFullNameAndTheFieldTheFullPath)
     Drop({path});
     EXPECT_EQ(wxS("Vimetra : a.b.avi"), frame->GetTitle());
     EXPECT_EQ(Path(path), Text(wxS("Fichier :")));
+    EXPECT_EQ(wxString(), Field(wxS("Fichier :"))->GetToolTipText()) << "a path that fits has no tooltip";
     unlink(path.c_str());
+
+    // A name that is not UTF-8 (Latin-1 "é") shows the replacement
+    // character, not a character that no font has.
+    const std::string latin1 = Copy("avi/xvid-mp3.avi", dir, "caf\xe9.avi");
+    Drop({latin1});
+    EXPECT_EQ(wxS("Vimetra : caf\uFFFD.avi"), frame->GetTitle());
+    EXPECT_TRUE(Text(wxS("Fichier :")).EndsWith(wxS("/caf\uFFFD.avi")));
+    unlink(latin1.c_str());
+
+    // A path too long for its field keeps both ends, the whole of it in the
+    // tooltip.
+    std::string deep = dir;
+    for (const char* folder : {"/Films de famille", "/Vacances 2024", "/Bretagne et Normandie", "/Jour 3"})
+    {
+        deep += folder;
+        ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
+    }
+    const std::string far = Copy("avi/xvid-mp3.avi", deep, "plage.avi");
+    Drop({far});
+    wxTextCtrl* field = Field(wxS("Fichier :"));
+    const wxString shown = field->GetValue();
+    EXPECT_TRUE(shown.StartsWith(Path(dir.substr(0, 5)))) << shown.utf8_string();
+    EXPECT_TRUE(shown.EndsWith(wxS(" 3/plage.avi"))) << shown.utf8_string();
+    EXPECT_TRUE(shown.Contains(wxS("\u2026")));
+    EXPECT_LT(shown.length(), Path(far).length());
+    wxClientDC dc(field);
+    dc.SetFont(field->GetFont());
+    EXPECT_LT(dc.GetTextExtent(shown).x, field->GetClientSize().x);
+    EXPECT_EQ(Path(far), field->GetToolTipText());
+    unlink(far.c_str());
+    while (deep != dir)
+    {
+        rmdir(deep.c_str());
+        deep.erase(deep.rfind('/'));
+    }
     rmdir(dir.c_str());
+}
+
+// The toolkit's own texts and GTK's dialogs speak the language of the
+// environment (French under make test).
+TEST_F(MainWindow, TheToolkitAndGtkSpeakFrench)
+{
+    EXPECT_EQ(wxS("Annuler"), wxGetTranslation(wxS("Cancel")));
+    // The buttons of GTK's file dialogs, from GTK's own catalogue (the
+    // underscore marks the access key).
+    const auto gtk = [](const char* text) {
+        std::string label = dgettext("gtk30", text);
+        label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+        return label;
+    };
+    EXPECT_EQ("Annuler", gtk("_Cancel"));
+    EXPECT_EQ("Enregistrer", gtk("_Save"));
+    EXPECT_EQ("Ouvrir", gtk("_Open"));
+    // Numbers keep the full stop of the reports.
+    EXPECT_STREQ(".", std::localeconv()->decimal_point);
+}
+
+// Tab goes down the left column, then down the right one.
+TEST_F(MainWindow, TabGoesThroughGeneralAudioThenVideo)
+{
+    wxUIActionSimulator keys;
+    frame->Raise();
+    Field(wxS("Type :"))->SetFocus();
+    Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Type :")); });
+    const std::vector<wxWindow*> expected = {Tracks(), Field(wxS("Durée :"), 1), Field(wxS("Nombre de canaux :"))};
+    for (wxWindow* next : expected)
+    {
+        keys.Char(WXK_TAB);
+        Pump(1000, [&] { return wxWindow::FindFocus() == next; });
+        EXPECT_EQ(next, wxWindow::FindFocus());
+    }
+    Field(wxS("Bitrate :"), 1)->SetFocus();
+    Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Bitrate :"), 1); });
+    keys.Char(WXK_TAB);
+    Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Durée :")); });
+    EXPECT_EQ(Field(wxS("Durée :")), wxWindow::FindFocus()) << "the video group follows the audio group";
 }
 
 TEST_F(MainWindow, DroppingThreeFilesAnalysesTheFirstOnly)
@@ -636,6 +717,50 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
     ExpectTools(true, false, false);
     unlink((dir + "/keys.txt").c_str());
     rmdir(dir.c_str());
+}
+
+// A track chosen with the mouse, then the file closed with Ctrl+W: the
+// shortcuts still reach the window.
+TEST_F(MainWindow, ShortcutsStillWorkAfterATrackIsChosenWithTheMouseAndTheFileClosed)
+{
+    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
+    frame->Raise();
+    Pump(300, [&] { return frame->IsActive(); });
+    wxUIActionSimulator input;
+    const wxRect list = Tracks()->GetScreenRect();
+    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
+    input.MouseClick();
+    Pump(500);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_RETURN);
+    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
+    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
+
+    input.Char('w', wxMOD_CONTROL);
+    Pump(2000, [&] { return frame->GetTitle() == wxS("Vimetra"); });
+    ASSERT_EQ(wxS("Vimetra"), frame->GetTitle());
+    bool openShown = false;
+    wxTEST_DIALOG(
+        {
+            input.Char('o', wxMOD_CONTROL);
+            Pump(3000, [&] { return openShown; });
+        },
+        Answer<wxFileDialog>([&](wxFileDialog*) {
+            openShown = true;
+            return wxID_CANCEL;
+        }));
+    EXPECT_TRUE(openShown);
+    bool aboutShown = false;
+    wxTEST_DIALOG(
+        {
+            input.Char(WXK_F1);
+            Pump(3000, [&] { return aboutShown; });
+        },
+        Answer<wxMessageDialog>([&](wxMessageDialog*) {
+            aboutShown = true;
+            return wxID_OK;
+        }));
+    EXPECT_TRUE(aboutShown);
 }
 
 // A real drag and drop through the X server: a small window of this process
