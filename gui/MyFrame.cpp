@@ -21,6 +21,7 @@
 #include <wx/toolbar.h>
 
 #include "app/MyApp.h"
+#include "gui/AboutBox.h"
 #include "formats/CAnalyser.h"
 #include "gui/IconResource.h"
 #include "gui/InfoField.h"
@@ -198,6 +199,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     m_panel->SetSizer(main);
     main->SetSizeHints(this);
     UpdateState();
+    m_trackChoice->SetFocus();
 }
 
 MyFrame::~MyFrame()
@@ -372,10 +374,11 @@ void MyFrame::UpdateState()
 void MyFrame::KeepFocusUsable()
 {
     // A focused control that became disabled leaves the focus nowhere
-    // (GTK then hands the frame no key at all): put it on the first field.
+    // (GTK then hands the frame no key at all): put it on the track list,
+    // which is never disabled and, unlike a field, shows no text cursor.
     wxWindow* focus = FindFocus();
     if (IsActive() && (focus == nullptr || !focus->IsEnabled()))
-        m_general.Fields().front()->SetFocus();
+        m_trackChoice->SetFocus();
 }
 
 void MyFrame::ShowError(const wxString& text)
@@ -572,15 +575,13 @@ void MyFrame::OnSave(wxCommandEvent&)
 
 void MyFrame::OnAbout(wxCommandEvent&)
 {
-    const wxString text = wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n")
-                          wxS("Version 0.1.0\n\n")
-                          wxS("Site web : aucun pour l'instant\n\n")
-                          wxS("Copyright (C) 2026 les développeurs de Vimetra\n")
-                          wxS("\n")
-                          wxS("Utilise les librairies :\n")
-                          wxS("    - wxWindows sous wxWindows Library License (https://www.wxwidgets.org)\n")
-                          wxS("    - libOgg et libVorbis sous BSD-like license (https://xiph.org)\n");
-    wxMessageBox(text, wxS("A Propos de Vimetra"), wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    if (m_about != nullptr)
+    {
+        m_about->Raise();
+        return;
+    }
+    m_about = new AboutBox(this);
+    m_about->Show();
 }
 
 void MyFrame::OnCancel(wxCommandEvent&)

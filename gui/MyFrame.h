@@ -4,10 +4,13 @@
 #include <cstdint>
 
 #include <wx/filename.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include "gui/FieldGroup.h"
 
+class AboutBox;
 class CAnalyser;
 class CMediaInfo;
 class InfoField;
@@ -104,6 +107,8 @@ private:
     bool m_interrupted;
     // Annuler was pressed during the analysis under way.
     bool m_cancelRequested;
+    // The about box while it is open (it destroys itself).
+    wxWeakRef<wxDialog> m_about;
     // The user asked to close the window while a scan ran.
     bool m_closePending;
 

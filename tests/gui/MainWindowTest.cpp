@@ -16,6 +16,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/statbox.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -635,23 +636,45 @@ TEST_F(MainWindow, ASaveTargetThatCannotBeWrittenIsToldAndLosesNothing)
     rmdir(dir.c_str());
 }
 
+// The about box shows the program's icon and every line whole (a message
+// box wrapped the addresses in the middle); it is not modal.
 TEST_F(MainWindow, AboutBoxTellsTheVersionAndTheLibraries)
 {
-    wxTEST_DIALOG(Tools()->OnLeftClick(ID_ABOUT, false), Answer<wxMessageDialog>([](wxMessageDialog* box) {
-                      EXPECT_EQ(wxS("A Propos de Vimetra"), box->GetCaption());
-                      const wxString text = box->GetMessage();
-                      EXPECT_TRUE(text.StartsWith(wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n"
-                                                      "Version 0.1.0\n\n")))
-                          << text.utf8_string();
-                      EXPECT_TRUE(text.Contains(wxS("Utilise les librairies :\n"
-                                                    "    - wxWindows sous wxWindows Library License (")));
-                      EXPECT_TRUE(text.Contains(wxS("    - libOgg et libVorbis sous BSD-like license (")));
-                      EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);
-                      return wxID_OK;
-                  }));
+    Tools()->OnLeftClick(ID_ABOUT, false);
+    Pump(3000, [] { return AboutWindow() != nullptr; });
+    wxDialog* about = AboutWindow();
+    ASSERT_NE(nullptr, about);
+    wxStaticText* text = nullptr;
+    wxStaticBitmap* icon = nullptr;
+    for (wxWindow* child : about->GetChildren())
+    {
+        text = text != nullptr ? text : dynamic_cast<wxStaticText*>(child);
+        icon = icon != nullptr ? icon : dynamic_cast<wxStaticBitmap*>(child);
+    }
+    ASSERT_NE(nullptr, text);
+    ASSERT_NE(nullptr, icon);
+    EXPECT_EQ(32, icon->GetBitmap().GetWidth());
+    const wxString label = text->GetLabel();
+    EXPECT_TRUE(label.StartsWith(wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n"
+                                     "Version 0.1.0\n\n")))
+        << label.utf8_string();
+    const wxString wx = wxS("    - wxWindows sous wxWindows Library License (https://www.wxwidgets.org)");
+    EXPECT_TRUE(label.Contains(wxS("Utilise les librairies :\n") + wx + wxS("\n")));
+    EXPECT_TRUE(label.Contains(wxS("    - libOgg et libVorbis sous BSD-like license (https://xiph.org)\n")));
+    // As wide as its longest line: no line is broken.
+    wxClientDC dc(text);
+    dc.SetFont(text->GetFont());
+    EXPECT_GE(text->GetSize().x, dc.GetTextExtent(wx).x);
+    EXPECT_TRUE(about->IsShown());
+    EXPECT_FALSE(about->IsModal());
+    // F1 while it is open brings the same box forward, no second one.
+    Command(ID_ABOUT);
+    Pump(50);
+    EXPECT_EQ(about, AboutWindow());
+    EXPECT_TRUE(CloseAboutWindow());
 }
 
-// Real key presses through the X server: the shortcuts sit on the panel,
+// Real key presses through the X server: the shortcuts sit on the frame,
 // so they work from whichever field has the focus.
 TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
 {
@@ -662,24 +685,13 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
         Pump(1000, [&] { return wxWindow::FindFocus() == target; });
         ASSERT_EQ(target, wxWindow::FindFocus());
     };
-    bool aboutShown = false;
-    const auto about = Answer<wxMessageDialog>([&](wxMessageDialog* box) {
-        aboutShown = box->GetCaption() == wxS("A Propos de Vimetra");
-        return wxID_OK;
-    });
-
-    // Nothing on show: Ctrl+S and Ctrl+W do nothing; F1, sent after them,
-    // proves that they were handled.
+    // Nothing on show: Ctrl+S and Ctrl+W do nothing (an unexpected dialog
+    // would fail); F1, sent after them, proves that they were handled.
     focusAndWait(Field(wxS("Qualité :")));
-    wxTEST_DIALOG(
-        {
-            keys.Char('s', wxMOD_CONTROL);
-            keys.Char('w', wxMOD_CONTROL);
-            keys.Char(WXK_F1);
-            Pump(3000, [&] { return aboutShown; });
-        },
-        about);
-    EXPECT_TRUE(aboutShown);
+    keys.Char('s', wxMOD_CONTROL);
+    keys.Char('w', wxMOD_CONTROL);
+    keys.Char(WXK_F1);
+    EXPECT_TRUE(CloseAboutWindow());
 
     // Ctrl+O from the track list opens the dialog.
     focusAndWait(Tracks());
@@ -750,17 +762,8 @@ TEST_F(MainWindow, ShortcutsStillWorkAfterATrackIsChosenWithTheMouseAndTheFileCl
             return wxID_CANCEL;
         }));
     EXPECT_TRUE(openShown);
-    bool aboutShown = false;
-    wxTEST_DIALOG(
-        {
-            input.Char(WXK_F1);
-            Pump(3000, [&] { return aboutShown; });
-        },
-        Answer<wxMessageDialog>([&](wxMessageDialog*) {
-            aboutShown = true;
-            return wxID_OK;
-        }));
-    EXPECT_TRUE(aboutShown);
+    input.Char(WXK_F1);
+    EXPECT_TRUE(CloseAboutWindow());
 }
 
 // A real drag and drop through the X server: a small window of this process

@@ -413,23 +413,23 @@ TEST_F(OggScanWindow, OpenAndDropDuringAScanStartNoSecondAnalysis)
     ExpectNoAnalysis();
 }
 
+// The about box, not being modal, does not hold the scan up.
 TEST_F(OggScanWindow, TheFileOnShowCanBeClosedAndTheAboutBoxReadDuringAScan)
 {
     Drop({TestFiles::Data("avi/xvid-mp3.avi")});
     bool aboutShown = false;
-    wxTEST_DIALOG(ScanLongFile([&] {
-                      Command(ID_CLOSE);
-                      EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), frame->GetTitle());
-                      EXPECT_EQ(wxString(), Text(wxS("Type :")));
-                      Command(ID_ABOUT);
-                  }),
-                  Answer<wxMessageDialog>([&](wxMessageDialog*) {
-                      aboutShown = true;
-                      return wxID_OK;
-                  }));
+    ScanLongFile([&] {
+        Command(ID_CLOSE);
+        EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), frame->GetTitle());
+        EXPECT_EQ(wxString(), Text(wxS("Type :")));
+        Command(ID_ABOUT);
+        aboutShown = AboutWindow() != nullptr;
+    });
     EXPECT_TRUE(aboutShown);
     EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
     ExpectNoAnalysis();
+    EXPECT_TRUE(CloseAboutWindow());
 }
 
 // The scan runs inside the window's own handler and still uses its gauge
@@ -449,6 +449,8 @@ TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWind
         wxWeakRef<MyFrame> watched(frame);
         bool stillThere = false;
         ScanLongFile([&] {
+            // The about box open does not keep the window from closing.
+            Command(ID_ABOUT);
             frame->Close(force);
             // The idle time that the scan's next Yield gives the toolkit,
             // where deferred destruction happens: nothing may go yet.
@@ -462,6 +464,7 @@ TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWind
         EXPECT_EQ(wxS("Vimetra"), frame->GetTitle()) << "no result is shown in a closing window";
         wxTheApp->ProcessIdle();
         EXPECT_EQ(nullptr, watched.get());
+        EXPECT_EQ(nullptr, AboutWindow());
         frame = nullptr;
     }
 }

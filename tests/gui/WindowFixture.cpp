@@ -3,13 +3,14 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/evtloop.h>
 #include <wx/time.h>
+#include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -173,4 +174,29 @@ wxComboBox* WindowFixture::Tracks() const
 bool WindowFixture::Enabled(int toolId) const
 {
     return Tools()->GetToolEnabled(toolId);
+}
+
+wxDialog* WindowFixture::AboutWindow()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && !dialog->IsBeingDeleted() && dialog->GetTitle() == wxS("A Propos de Vimetra"))
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool WindowFixture::CloseAboutWindow()
+{
+    Pump(3000, [] { return AboutWindow() != nullptr; });
+    wxDialog* about = AboutWindow();
+    if (about == nullptr)
+        return false;
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(about);
+    about->GetEventHandler()->ProcessEvent(ok);
+    Pump(50);
+    wxTheApp->ProcessIdle();
+    return AboutWindow() == nullptr;
 }

@@ -13,6 +13,7 @@
 
 class MyFrame;
 class wxComboBox;
+class wxDialog;
 class wxFileDialog;
 class wxTextCtrl;
 class wxToolBar;
@@ -86,6 +87,10 @@ protected:
     wxToolBar* Tools() const;
     wxComboBox* Tracks() const;
     bool Enabled(int toolId) const;
+    // The about box, when it is open (it is not modal), or null.
+    static wxDialog* AboutWindow();
+    // Waits for the about box, then closes it with its OK button; whether it came.
+    bool CloseAboutWindow();
 
     MyFrame* frame = nullptr;
     CapturedLog log;
