@@ -285,11 +285,12 @@ int Ping(char** command)
         usleep(20000);
     }
     std::sort(waits.begin(), waits.end());
+    const auto over100 = waits.end() - std::upper_bound(waits.begin(), waits.end(), 100.0);
     std::printf("window shown after %.0f ms; read %.1f MB until %.1f s; %zu pings, answer median %.1f ms, "
-                "longest %.1f ms\n",
+                "99th percentile %.1f ms, longest %.1f ms, %ld answers slower than 100 ms\n",
                 shown, static_cast<double>(lastRead) / 1e6,
                 std::chrono::duration<double>(readingEnd - start).count(), waits.size(), waits[waits.size() / 2],
-                longest);
+                waits[waits.size() * 99 / 100], longest, static_cast<long>(over100));
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(display);

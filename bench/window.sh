@@ -39,7 +39,8 @@ if [ ! -x "$probe" ] || [ "$root/bench/WindowLatency.cpp" -nt "$probe" ] || \
     g++ -std=c++17 -O2 -Wall -Wextra -I"$root" $(wx-config --cxxflags) \
         "$root/bench/WindowLatency.cpp" -o "$probe" \
         -Wl,-u,_Z8wxGetAppv "$build/libvimetra_gui.a" "$build/libvimetra_core.a" \
-        $(wx-config --libs core,base) $(pkg-config --libs vorbis ogg) -lX11
+        $(wx-config --libs core,base) \
+        $(pkg-config --libs vorbis ogg libmatroska libebml flac opusfile theoradec speex) -lX11
 fi
 
 echo "== start-up: program start to window viewable, $runs runs"
