@@ -1,7 +1,11 @@
 #include "app/MyApp.h"
 
+#include <clocale>
 #include <string>
 #include <vector>
+
+#include <wx/translation.h>
+#include <wx/uilocale.h>
 
 #include "app/CommandLine.h"
 #include "app/FileNameEncoding.h"
@@ -9,9 +13,39 @@
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
+namespace
+{
+wxString& FileToOpen()
+{
+    static wxString path;
+    return path;
+}
+}
+
 wxAppConsole* MyApp::Create()
 {
     return new MyApp;
+}
+
+void MyApp::SetFileToOpen(const wxString& path)
+{
+    FileToOpen() = path;
+}
+
+void MyApp::UseUserLocale()
+{
+    // GTK leaves the C library's locale alone under the toolkit (which
+    // asks it not to set one), so its dialogs spoke English and the saved
+    // reports were written in the "C" character set.
+    wxUILocale::UseDefault();
+    std::setlocale(LC_NUMERIC, "C");
+    if (wxTranslations::Get() == nullptr)
+    {
+        wxTranslations* translations = new wxTranslations;
+        wxTranslations::Set(translations);
+        translations->SetLanguage(wxLANGUAGE_DEFAULT);
+        translations->AddStdCatalog();
+    }
 }
 
 bool MyApp::OnInit()
@@ -29,8 +63,13 @@ bool MyApp::OnInit()
         RunCommandLine(static_cast<int>(args.size()), args.data());
     }
 
+    UseUserLocale();
     MyFrame* frame = new MyFrame(wxS("Vimetra"), this);
     frame->Centre();
     frame->Show(true);
+    // Once the window is on screen, so that the file's scan shows itself.
+    const wxString path = FileToOpen();
+    if (!path.empty())
+        frame->CallAfter([frame, path] { frame->OpenFile(path); });
     return true;
 }

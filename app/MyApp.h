@@ -11,6 +11,17 @@ public:
     bool OnInit() override;
     // Creates the application object for the toolkit's start-up.
     static wxAppConsole* Create();
+
+    // The file that the window analyses as soon as it is shown ("vimetra
+    // --window FILE", a file manager's "Open with"); empty for none.
+    static void SetFileToOpen(const wxString& path);
+
+    // The user's locale, from the environment, for everything but numbers:
+    // GTK's dialogs and the toolkit's own messages speak the user's language
+    // (the toolkit's translations), and the C library's character set is the
+    // one the command line writes its reports in. Numbers keep the full stop
+    // of the reports.
+    static void UseUserLocale();
 };
 
 wxDECLARE_APP(MyApp);

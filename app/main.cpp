@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -29,11 +30,13 @@ void* OpenWindowModule()
 }
 
 // With arguments the program is a command-line tool that needs no display
-// and never starts GTK. Without arguments it opens the window.
+// and never starts GTK. Without arguments it opens the window; with
+// "--window" first it opens the window showing the file that follows, if
+// any (the desktop entry's "vimetra --window %f").
 int main(int argc, char** argv)
 {
     FileNameEncoding::Install();
-    if (argc >= 2)
+    if (argc >= 2 && std::strcmp(argv[1], "--window") != 0)
         RunCommandLine(argc, argv);
 
     void* module = OpenWindowModule();

@@ -13,6 +13,12 @@
 //       Builds the main window, drops the file on it and reports the scan
 //       time and the gaps between the event-loop turns (the idle events that
 //       every Yield sends) that happen inside the scan.
+//   window-latency ping <program> [arguments...]
+//       Starts any GTK program, waits for its window, then asks it every
+//       20 ms for a _NET_WM_PING answer (GDK answers it from its main loop,
+//       with or without a window manager) until the program has read
+//       nothing for 3 s; reports the start-up time, the reading time and
+//       the longest wait for an answer: how long the window was frozen.
 
 #include <X11/Xlib.h>
 #include <ogg/ogg.h>
@@ -185,6 +191,112 @@ int Startup(const char* program)
     return 0;
 }
 
+// Bytes that process pid has read from storage so far (/proc/pid/io).
+long long ReadBytes(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/io";
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (in == nullptr)
+        return -1;
+    char line[256];
+    long long bytes = -1;
+    while (std::fgets(line, sizeof line, in) != nullptr)
+        if (std::sscanf(line, "rchar: %lld", &bytes) == 1)
+            break;
+    std::fclose(in);
+    return bytes;
+}
+
+int Ping(char** command)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 1;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        execvp(command[0], command);
+        _exit(127);
+    }
+
+    // The first top-level window that is mapped is the program's (no window
+    // manager, no other client starting). GTK maps a frame once it is drawn.
+    Window window = 0;
+    XEvent event;
+    while (window == 0)
+    {
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && event.xmap.event == root)
+            window = event.xmap.window;
+    }
+    const double shown = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+    // One ping in flight at a time; its answer comes back to the root window.
+    double longest = 0;
+    std::vector<double> waits;
+    long long lastRead = ReadBytes(pid);
+    Clock::time_point lastReadChange = Clock::now();
+    Clock::time_point readingEnd = Clock::now();
+    long serial = 0;
+    for (;;)
+    {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = protocols;
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = static_cast<long>(ping);
+        message.xclient.data.l[1] = ++serial;  // stands for the time stamp
+        message.xclient.data.l[2] = static_cast<long>(window);
+        XSendEvent(display, window, False, NoEventMask, &message);
+        XFlush(display);
+        const Clock::time_point sent = Clock::now();
+        bool answered = false;
+        while (!answered && Clock::now() - sent < std::chrono::seconds(120))
+        {
+            while (XPending(display) > 0)
+            {
+                XNextEvent(display, &event);
+                if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+                    static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == serial)
+                    answered = true;
+            }
+            if (!answered)
+                usleep(200);
+        }
+        const double wait = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        waits.push_back(wait);
+        longest = std::max(longest, wait);
+        const long long read = ReadBytes(pid);
+        if (read != lastRead)
+        {
+            lastRead = read;
+            lastReadChange = Clock::now();
+            readingEnd = lastReadChange;
+        }
+        if (!answered || read < 0 || Clock::now() - lastReadChange > std::chrono::seconds(3))
+            break;
+        usleep(20000);
+    }
+    std::sort(waits.begin(), waits.end());
+    const auto over100 = waits.end() - std::upper_bound(waits.begin(), waits.end(), 100.0);
+    std::printf("window shown after %.0f ms; read %.1f MB until %.1f s; %zu pings, answer median %.1f ms, "
+                "99th percentile %.1f ms, longest %.1f ms, %ld answers slower than 100 ms\n",
+                shown, static_cast<double>(lastRead) / 1e6,
+                std::chrono::duration<double>(readingEnd - start).count(), waits.size(), waits[waits.size() / 2],
+                waits[waits.size() * 99 / 100], longest, static_cast<long>(over100));
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    XCloseDisplay(display);
+    return 0;
+}
+
 int Scan(int argc, char** argv, const char* file)
 {
     FileNameEncoding::Install();
@@ -244,8 +356,10 @@ int main(int argc, char** argv)
         return Make(argv[2], argv[3], std::atol(argv[4]));
     if (argc == 3 && std::strcmp(argv[1], "startup") == 0)
         return Startup(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "ping") == 0)
+        return Ping(argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "scan") == 0)
         return Scan(1, argv, argv[2]);
-    std::fprintf(stderr, "usage: %s make <fixture> <output> <megabytes> | startup <program> | scan <file>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make <fixture> <output> <megabytes> | startup <program> | scan <file> | ping <program> [arguments...]\n", argv[0]);
     return 2;
 }

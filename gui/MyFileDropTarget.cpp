@@ -1,21 +1,19 @@
 #include "gui/MyFileDropTarget.h"
 
-#include <wx/event.h>
-#include <wx/window.h>
+#include "gui/MyFrame.h"
 
-MyFileDropTarget::MyFileDropTarget(wxWindow* receiver) : m_receiver(receiver)
+MyFileDropTarget::MyFileDropTarget(MyFrame* owner) : m_owner(owner)
 {
 }
 
 bool MyFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
 {
-    if (files.empty())
+    if (files.empty() || m_owner->IsAnalysing())
         return false;
-    // The event owns and frees the array.
-    wxString* names = new wxString[files.size()];
-    for (size_t i = 0; i < files.size(); ++i)
-        names[i] = files[i];
-    wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(files.size()), names);
-    event.SetEventObject(m_receiver);
-    return m_receiver->HandleWindowEvent(event);
+    // The analysis runs after the drop has been answered, so that the
+    // program the file came from is not kept waiting by a long scan.
+    const wxString path = files[0];
+    MyFrame* owner = m_owner;
+    owner->CallAfter([owner, path] { owner->OpenFile(path); });
+    return true;
 }

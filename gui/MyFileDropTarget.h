@@ -3,18 +3,18 @@
 
 #include <wx/dnd.h>
 
-// Hands files dropped on one control to another window (the frame) as the
-// drop-files event that the frame gets for a drop on itself. GTK's text
-// entries take every drop over them for their own, even read-only ones, and
-// refuse files: without this, a drop over a field would be lost.
+class MyFrame;
+
+// Opens the first file dropped on a control in the frame, as a drop on the
+// frame itself does; further files are ignored.
 class MyFileDropTarget : public wxFileDropTarget
 {
 public:
-    explicit MyFileDropTarget(wxWindow* receiver);
+    explicit MyFileDropTarget(MyFrame* owner);
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
 
 private:
-    wxWindow* m_receiver;  // not owned; outlives the control
+    MyFrame* m_owner;  // not owned; outlives the control
 };
 
 #endif

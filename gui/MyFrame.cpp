@@ -1,24 +1,32 @@
 #include "gui/MyFrame.h"
 
+#include <vector>
+
 #include <wx/accel.h>
+#include <wx/dialog.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/file.h>
 #include <wx/filedlg.h>
-#include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include "app/MyApp.h"
+#include "gui/AboutBox.h"
 #include "formats/CAnalyser.h"
 #include "gui/IconResource.h"
+#include "gui/InfoField.h"
 #include "gui/MyFileDropTarget.h"
+#include "gui/ProgressGauge.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
 #include "report/Report.h"
@@ -38,6 +46,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_COMBOBOX(ID_AUDIO_TRACK, MyFrame::OnAudioTrack)
     EVT_DROP_FILES(MyFrame::OnDropFiles)
     EVT_BUTTON(ID_CANCEL_ANALYSIS, MyFrame::OnCancel)
+    EVT_MENU(ID_CANCEL_ANALYSIS, MyFrame::OnCancel)
     EVT_CLOSE(MyFrame::OnCloseWindow)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -48,33 +57,58 @@ wxString Ascii(const std::string& text)
 {
     return wxString::FromAscii(text.c_str());
 }
+
+// A file name for people: the bytes of a name that is not valid UTF-8 come
+// from the file-name converter as private-use characters (U+100000 plus the
+// byte), which no font draws; they are shown as U+FFFD, as GTK's own file
+// dialogs do.
+wxString ForDisplay(const wxString& name)
+{
+    wxString shown;
+    for (wxUniChar c : name)
+        shown += c.GetValue() >= 0x100000 && c.GetValue() < 0x100100 ? wxUniChar(0xFFFD) : c;
+    return shown;
+}
+
+// The types that the analysers know, for the open dialog's first filter.
+const char* const kMediaPatterns =
+    "*.avi;*.ogm;*.ogg;*.ogv;*.oga;*.opus;*.spx;*.mp3;*.mpa;*.mp2;*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp;"
+    "*.mkv;*.mka;*.webm;*.wmv;*.wma;*.asf;*.flac;*.wav;*.aif;*.aiff;*.aifc";
+
+wxString OpenFilter()
+{
+    const wxString all = wxString::FromAscii(kMediaPatterns);
+    return wxS("Tous les types supportés|") + all +
+           wxS("|Fichiers AVI (*.avi)|*.avi"
+               "|Fichiers Ogg Media (*.ogm)|*.ogm"
+               "|Fichiers Ogg (*.ogg;*.ogv;*.oga;*.opus;*.spx)|*.ogg;*.ogv;*.oga;*.opus;*.spx"
+               "|Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2"
+               "|Fichiers MP4 et QuickTime (*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp)|*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp"
+               "|Fichiers Matroska et WebM (*.mkv;*.mka;*.webm)|*.mkv;*.mka;*.webm"
+               "|Fichiers Windows Media (*.wmv;*.wma;*.asf)|*.wmv;*.wma;*.asf"
+               "|Fichiers FLAC (*.flac)|*.flac"
+               "|Fichiers WAV (*.wav)|*.wav"
+               "|Fichiers AIFF (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"
+               "|Tous les fichiers (*)|*");
+}
+
+// The save dialog's filters, in the order of the report kinds (text 0, XML
+// 1), and the extension that each gives a name without one.
+const wxChar* const kReportExtensions[] = {wxS("txt"), wxS("xml")};
 }
 
 MyFrame::MyFrame(const wxString& title, MyApp* app)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX),
       m_app(app),
       m_panel(nullptr),
-      m_fileText(nullptr),
-      m_sizeText(nullptr),
-      m_typeText(nullptr),
       m_toolBar(nullptr),
-      m_videoCodecText(nullptr),
-      m_durationText(nullptr),
-      m_resolutionText(nullptr),
-      m_frameRateText(nullptr),
-      m_videoBitrateText(nullptr),
-      m_qualityText(nullptr),
       m_trackChoice(nullptr),
-      m_audioDurationText(nullptr),
-      m_audioCodecText(nullptr),
-      m_channelsText(nullptr),
-      m_audioBitrateText(nullptr),
-      m_sampleRateText(nullptr),
-      m_subtitlesText(nullptr),
       m_gauge(nullptr),
       m_cancelButton(nullptr),
       m_info(nullptr),
       m_analyser(nullptr),
+      m_interrupted(false),
+      m_cancelRequested(false),
       m_closePending(false)
 {
     SetIcon(IconResource::Load(wxS("video")));
@@ -88,35 +122,33 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     // Group "Général": the file, then its size and type side by side.
     wxStaticBoxSizer* general =
         new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Général")), wxVERTICAL);
-    general->Add(AddInfoRow(wxS("Fichier :"), m_fileText), 0, wxEXPAND | wxALL, 5);
+    general->Add(AddInfoRow(wxS("Fichier :"), m_general, 40), 0, wxEXPAND | wxALL, 5);
     wxBoxSizer* sizeAndType = new wxBoxSizer(wxHORIZONTAL);
-    sizeAndType->Add(AddInfoRow(wxS("Taille :"), m_sizeText), 0, wxEXPAND | wxALL, 5);
-    sizeAndType->Add(AddInfoRow(wxS("Type :"), m_typeText), 0, wxEXPAND | wxALL, 5);
+    sizeAndType->Add(AddInfoRow(wxS("Taille :"), m_general, 12), 0, wxEXPAND | wxALL, 5);
+    sizeAndType->Add(AddInfoRow(wxS("Type :"), m_general, 15), 0, wxEXPAND | wxALL, 5);
     general->Add(sizeAndType, 0, wxEXPAND | wxALL, 0);
 
     wxStaticBoxSizer* video = new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Video")), wxVERTICAL);
-    video->Add(AddInfoRow(wxS("Durée :"), m_durationText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Résolution :"), m_resolutionText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Codec vidéo :"), m_videoCodecText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Framerate :"), m_frameRateText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Bitrate :"), m_videoBitrateText), 0, wxEXPAND | wxALL, 5);
-    video->Add(AddInfoRow(wxS("Qualité :"), m_qualityText), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Durée :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Résolution :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Codec vidéo :"), m_video, 26), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Framerate :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Bitrate :"), m_video), 0, wxEXPAND | wxALL, 5);
+    video->Add(AddInfoRow(wxS("Qualité :"), m_video), 0, wxEXPAND | wxALL, 5);
 
     wxStaticBoxSizer* audio = new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Audio")), wxVERTICAL);
     audio->Add(AddTrackChoiceRow(wxS("Choix de la piste audio :")), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Durée :"), m_audioDurationText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Nombre de canaux :"), m_channelsText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Codec audio :"), m_audioCodecText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Fréquence :"), m_sampleRateText), 0, wxEXPAND | wxALL, 5);
-    audio->Add(AddInfoRow(wxS("Bitrate :"), m_audioBitrateText), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Durée :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Nombre de canaux :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Codec audio :"), m_audio, 26), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Fréquence :"), m_audio), 0, wxEXPAND | wxALL, 5);
+    audio->Add(AddInfoRow(wxS("Bitrate :"), m_audio), 0, wxEXPAND | wxALL, 5);
 
     wxStaticBoxSizer* subtitles =
         new wxStaticBoxSizer(new wxStaticBox(m_panel, wxID_ANY, wxS("Sous-Titres")), wxVERTICAL);
-    subtitles->Add(AddInfoRow(wxS("Nombre de pistes sous-titres :"), m_subtitlesText), 0, wxEXPAND | wxALL, 5);
+    subtitles->Add(AddInfoRow(wxS("Nombre de pistes sous-titres :"), m_subtitles), 0, wxEXPAND | wxALL, 5);
 
-    m_gauge = new wxGauge(m_panel, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 15), wxGA_HORIZONTAL | wxGA_SMOOTH,
-                          wxDefaultValidator, wxS("gauge"));
-    m_gauge->SetValue(0);
+    m_gauge = new ProgressGauge(m_panel);
     m_cancelButton = new wxButton(m_panel, ID_CANCEL_ANALYSIS, wxS("Annuler"), wxDefaultPosition, wxDefaultSize,
                                   wxBU_EXACTFIT);
     m_cancelButton->Disable();
@@ -124,7 +156,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     // The button takes the row's full height; centring it as well would
     // change nothing, and the toolkit rejects the two flags together.
     wxBoxSizer* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(m_gauge, 1, wxALIGN_CENTER_VERTICAL, 0);
+    bottom->Add(m_gauge->GetView(), 1, wxALIGN_CENTER_VERTICAL, 0);
     bottom->Add(m_cancelButton, 0, wxEXPAND | wxLEFT, 5);
 
     wxBoxSizer* left = new wxBoxSizer(wxVERTICAL);
@@ -141,18 +173,33 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
     main->Add(m_toolBar, 0, wxEXPAND, 0);
     main->Add(grid, 0, wxEXPAND, 0);
 
-    // The shortcuts live on the panel, so they work wherever the focus is
-    // inside it.
-    wxAcceleratorEntry keys[4];
+    // The shortcuts live on the frame, so they work wherever the focus is,
+    // also when the focused control was disabled under it (Annuler at the
+    // end of a scan) and the focus fell to the frame. Escape is Annuler.
+    wxAcceleratorEntry keys[5];
     keys[0].Set(wxACCEL_CTRL, 'O', ID_OPEN);
     keys[1].Set(wxACCEL_CTRL, 'S', ID_SAVE);
     keys[2].Set(wxACCEL_CTRL, 'W', ID_CLOSE);
     keys[3].Set(wxACCEL_NORMAL, WXK_F1, ID_ABOUT);
-    m_panel->SetAcceleratorTable(wxAcceleratorTable(4, keys));
+    keys[4].Set(wxACCEL_NORMAL, WXK_ESCAPE, ID_CANCEL_ANALYSIS);
+    SetAcceleratorTable(wxAcceleratorTable(5, keys));
+
+    // Tab goes down the left column, then down the right one, as the eye
+    // does; the fields were created group by group, Video before Audio.
+    std::vector<wxWindow*> order(m_general.Fields().begin(), m_general.Fields().end());
+    order.push_back(m_trackChoice);
+    order.insert(order.end(), m_audio.Fields().begin(), m_audio.Fields().end());
+    order.insert(order.end(), m_video.Fields().begin(), m_video.Fields().end());
+    order.insert(order.end(), m_subtitles.Fields().begin(), m_subtitles.Fields().end());
+    order.push_back(m_cancelButton);
+    for (size_t i = 1; i < order.size(); ++i)
+        order[i]->MoveAfterInTabOrder(order[i - 1]);
 
     // The frame has no resizable border: the sizers' minimum is its size.
     m_panel->SetSizer(main);
     main->SetSizeHints(this);
+    UpdateState();
+    m_trackChoice->SetFocus();
 }
 
 MyFrame::~MyFrame()
@@ -176,18 +223,15 @@ void MyFrame::BuildToolBar()
                        wxS("Enregistrer (Ctrl + S)"), wxEmptyString);
     m_toolBar->AddTool(ID_ABOUT, wxEmptyString, aboutImage, wxNullBitmap, wxITEM_NORMAL, wxS("A Propos... (F1)"),
                        wxEmptyString);
-    m_toolBar->EnableTool(ID_SAVE, false);
-    m_toolBar->EnableTool(ID_CLOSE, false);
     m_toolBar->Realize();
 }
 
-wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, wxTextCtrl*& field)
+wxBoxSizer* MyFrame::AddInfoRow(const wxString& label, FieldGroup& group, int minChars)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     wxStaticText* text = new wxStaticText(m_panel, wxID_ANY, label);
-    field = new wxTextCtrl(m_panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    // Files dropped over a field go to the frame like any other drop.
-    field->SetDropTarget(new MyFileDropTarget(this));
+    InfoField* field = new InfoField(m_panel, this, minChars);
+    group.Add(field);
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     return row;
@@ -207,73 +251,72 @@ wxBoxSizer* MyFrame::AddTrackChoiceRow(const wxString& label)
 // ---------------------------------------------------------------------------
 // Information panel
 
+namespace
+{
+// The six video fields, in the order of their rows.
+std::vector<wxString> VideoTexts(const CMediaInfo& info)
+{
+    return {CMediaInfo::DurationText(info.GetDuration()), Ascii(DerivedValues::Resolution(info)),
+            TextEncoding::FromLatin1(info.GetVideoCodec()), Ascii(DerivedValues::FrameRate(info)),
+            Ascii(DerivedValues::VideoBitrate(info)),       Ascii(DerivedValues::BitsPerPixel(info))};
+}
+
+// The five audio fields of one track, in the order of their rows.
+std::vector<wxString> AudioTexts(const CMediaInfo& info, uint32_t track)
+{
+    return {CMediaInfo::DurationText(info.GetAudioDuration(track)), Ascii(DerivedValues::AudioChannels(info, track)),
+            TextEncoding::FromLatin1(info.GetAudioCodec(track)), Ascii(DerivedValues::AudioSampleRate(info, track)),
+            Ascii(DerivedValues::AudioBitrate(info, track))};
+}
+}
+
 void MyFrame::UpdateDisplay()
 {
     UpdateTitle();
     ShowGeneralInfo();
+    m_trackChoice->Clear();
 
     if (m_info == nullptr)
     {
-        m_durationText->Clear();
-        m_resolutionText->Clear();
-        m_frameRateText->Clear();
-        m_videoCodecText->Clear();
-        m_videoBitrateText->Clear();
-        m_qualityText->Clear();
-        m_trackChoice->Clear();
-        ClearAudioFields();
-        m_subtitlesText->Clear();
+        m_video.Clear();
+        m_audio.Clear();
+        m_subtitles.Clear();
         return;
     }
 
     // A duration of 0 means no video, whatever the other fields hold.
     if (m_info->GetDuration() != 0)
-    {
-        m_durationText->SetValue(CMediaInfo::DurationText(m_info->GetDuration()));
-        m_resolutionText->SetValue(Ascii(DerivedValues::Resolution(*m_info)));
-        m_frameRateText->SetValue(Ascii(DerivedValues::FrameRate(*m_info)));
-        m_videoCodecText->SetValue(TextEncoding::FromLatin1(m_info->GetVideoCodec()));
-        m_videoBitrateText->SetValue(Ascii(DerivedValues::VideoBitrate(*m_info)));
-        m_qualityText->SetValue(Ascii(DerivedValues::BitsPerPixel(*m_info)));
-    }
+        m_video.Show(VideoTexts(*m_info));
     else
-    {
-        const wxString none = wxString::FromAscii(DerivedValues::NotAvailable);
-        m_durationText->SetValue(none);
-        m_resolutionText->SetValue(none);
-        m_frameRateText->SetValue(none);
-        m_videoCodecText->SetValue(none);
-        m_videoBitrateText->SetValue(none);
-        m_qualityText->SetValue(none);
-    }
+        m_video.ShowNotAvailable();
 
-    m_trackChoice->Clear();
     const uint32_t tracks = m_info->GetAudioTrackCount();
+    for (uint32_t i = 1; i <= tracks; ++i)
+        m_trackChoice->Append(wxString::Format(wxS("%lu"), static_cast<unsigned long>(i)));
     if (tracks >= 1)
     {
-        for (uint32_t i = 1; i <= tracks; ++i)
-            m_trackChoice->Append(wxString::Format(wxS("%lu"), static_cast<unsigned long>(i)));
         // SetSelection raises no selection event: show the first track here.
         m_trackChoice->SetSelection(0);
         ShowAudioTrack(0);
     }
     else
     {
-        const wxString none = wxString::FromAscii(DerivedValues::NotAvailable);
-        m_audioDurationText->SetValue(none);
-        m_audioCodecText->SetValue(none);
-        m_channelsText->SetValue(none);
-        m_audioBitrateText->SetValue(none);
-        m_sampleRateText->SetValue(none);
+        m_audio.ShowNotAvailable();
     }
 
-    m_subtitlesText->SetValue(Ascii(DerivedValues::SubtitleCount(*m_info)));
+    m_subtitles.Show({Ascii(DerivedValues::SubtitleCount(*m_info))});
 }
 
 void MyFrame::UpdateTitle()
 {
-    if (m_currentFile.IsOk())
-        SetTitle(wxS("Vimetra : ") + m_currentFile.GetFullName());
+    // Without a window manager the title is nowhere on screen; the file
+    // field names the file as well.
+    if (IsAnalysing())
+        SetTitle(wxS("Vimetra : analyse de ") + ForDisplay(m_pendingFile.GetFullName()) + wxS("\u2026"));
+    else if (m_currentFile.IsOk() && m_interrupted)
+        SetTitle(wxS("Vimetra : ") + ForDisplay(m_currentFile.GetFullName()) + wxS(" (analyse interrompue)"));
+    else if (m_currentFile.IsOk())
+        SetTitle(wxS("Vimetra : ") + ForDisplay(m_currentFile.GetFullName()));
     else
         SetTitle(wxS("Vimetra"));
 }
@@ -282,50 +325,31 @@ void MyFrame::ShowGeneralInfo()
 {
     if (!m_currentFile.IsOk())
     {
-        m_fileText->Clear();
-        m_sizeText->Clear();
-        m_typeText->Clear();
+        m_general.Clear();
         return;
     }
 
     // The length is 64-bit: a movie of more than 2 or 4 GiB keeps its size.
-    // A file that cannot be opened any more (the toolkit logs why) shows
-    // "n/a".
+    // A file that cannot be opened any more shows "n/a".
     const wxString path = m_currentFile.GetFullPath();
     wxFileOffset length = -1;
     wxFile file;
+    wxLogNull quiet;
     if (file.Open(path, wxFile::read))
     {
         length = file.Length();
         file.Close();
     }
-
-    m_fileText->SetValue(path);
-    m_sizeText->SetValue(Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))));
-    m_typeText->SetValue(m_info != nullptr ? TextEncoding::FromLatin1(m_info->GetType()) : wxString());
+    m_general.Show({ForDisplay(path), Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))),
+                    m_info != nullptr ? TextEncoding::FromLatin1(m_info->GetType()) : wxString()});
 }
 
 void MyFrame::ShowAudioTrack(uint32_t track)
 {
     if (m_info == nullptr || track >= m_info->GetAudioTrackCount())
-    {
-        ClearAudioFields();
-        return;
-    }
-    m_audioDurationText->SetValue(CMediaInfo::DurationText(m_info->GetAudioDuration(track)));
-    m_audioCodecText->SetValue(TextEncoding::FromLatin1(m_info->GetAudioCodec(track)));
-    m_channelsText->SetValue(Ascii(DerivedValues::AudioChannels(*m_info, track)));
-    m_audioBitrateText->SetValue(Ascii(DerivedValues::AudioBitrate(*m_info, track)));
-    m_sampleRateText->SetValue(Ascii(DerivedValues::AudioSampleRate(*m_info, track)));
-}
-
-void MyFrame::ClearAudioFields()
-{
-    m_audioDurationText->Clear();
-    m_audioCodecText->Clear();
-    m_channelsText->Clear();
-    m_audioBitrateText->Clear();
-    m_sampleRateText->Clear();
+        m_audio.Clear();
+    else
+        m_audio.Show(AudioTexts(*m_info, track));
 }
 
 void MyFrame::OnAudioTrack(wxCommandEvent&)
@@ -337,96 +361,163 @@ void MyFrame::OnAudioTrack(wxCommandEvent&)
 // ---------------------------------------------------------------------------
 // Commands
 
+void MyFrame::UpdateState()
+{
+    m_toolBar->EnableTool(ID_OPEN, !IsAnalysing());
+    m_toolBar->EnableTool(ID_CLOSE, m_info != nullptr);
+    m_toolBar->EnableTool(ID_SAVE, m_info != nullptr);
+    m_gauge->ShowFigure(IsAnalysing());
+    UpdateTitle();
+    KeepFocusUsable();
+}
+
+void MyFrame::KeepFocusUsable()
+{
+    // A focused control that became disabled leaves the focus nowhere
+    // (GTK then hands the frame no key at all): put it on the track list,
+    // which is never disabled and, unlike a field, shows no text cursor.
+    wxWindow* focus = FindFocus();
+    if (IsActive() && (focus == nullptr || !focus->IsEnabled()))
+        m_trackChoice->SetFocus();
+}
+
+void MyFrame::ShowError(const wxString& text)
+{
+    wxMessageDialog box(m_panel, text, wxS("Erreur"), wxOK | wxICON_ERROR | wxCENTRE);
+    box.ShowModal();
+}
+
 void MyFrame::AnalysePendingFile()
 {
     m_analyser = new CAnalyser;
-    m_toolBar->EnableTool(ID_OPEN, false);
+    m_cancelRequested = false;
+    UpdateState();
 
-    // Only an Ogg scan uses the gauge, the button and the application; it
-    // yields to the event loop, so the handlers may run inside this call.
+    // Only an Ogg scan uses the gauge, the button and the application: it
+    // moves the gauge, enables "Annuler" while it runs and puts both back at
+    // rest at its end. It yields to the event loop, so the handlers may run
+    // inside this call. Failed openings are told in the window's own words
+    // (OpenFile), not in the toolkit's log.
     const wxFileName file(m_pendingFile);
-    const bool ok = m_analyser->AnalyseFile(file, m_gauge, m_cancelButton, m_app);
+    bool ok;
+    {
+        wxLogNull quiet;
+        ok = m_analyser->AnalyseFile(file, m_gauge, m_cancelButton, m_app);
+    }
     CMediaInfo* info = m_analyser->GetInfo();
-    m_gauge->SetValue(0);
-    m_cancelButton->Disable();
+    delete m_analyser;
+    m_analyser = nullptr;
 
     if (m_closePending)
     {
         // The window is going: no result to show, no box to answer.
         delete info;
+        UpdateState();
+        Destroy();
+        return;
     }
-    else if (ok)
+    if (ok)
     {
         delete m_info;
         m_info = info;
         m_currentFile = file;
+        // Annuler stops a scan early with what it read so far: say so, as
+        // long as that record is on show.
+        m_interrupted = m_cancelRequested;
         UpdateDisplay();
-        m_toolBar->EnableTool(ID_SAVE, true);
-        m_toolBar->EnableTool(ID_CLOSE, true);
+        UpdateState();
+        return;
     }
-    else
+
+    delete info;
+    UpdateState();
+    ShowError(wxS("Erreur : Format de fichier invalide"));
+}
+
+void MyFrame::OpenFile(const wxString& path)
+{
+    if (IsAnalysing())
+        return;
+    // A relative name (from the command line) is shown as the full path,
+    // as the reports name it.
+    wxFileName name(path);
+    name.Normalize(wxPATH_NORM_ABSOLUTE | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE);
+    const wxString shown = ForDisplay(name.GetFullPath());
+    if (wxDirExists(name.GetFullPath()))
     {
-        delete info;
-        wxMessageDialog box(m_panel, wxS("Erreur : Format de fichier invalide"), wxS("Erreur"),
-                            wxOK | wxICON_ERROR | wxCENTRE);
-        box.ShowModal();
+        ShowError(wxString::Format(wxS("\u00ab %s \u00bb est un dossier : choisissez un fichier."), shown));
+        return;
     }
-
-    m_toolBar->EnableTool(ID_OPEN, true);
-    delete m_analyser;
-    m_analyser = nullptr;
-
-    if (m_closePending)
-        Destroy();
+    if (!wxFileName::Exists(name.GetFullPath(), wxFILE_EXISTS_ANY))
+    {
+        ShowError(wxString::Format(wxS("Le fichier \u00ab %s \u00bb n'existe pas."), shown));
+        return;
+    }
+    if (!wxFile::Access(name.GetFullPath(), wxFile::read))
+    {
+        ShowError(wxString::Format(wxS("Le fichier \u00ab %s \u00bb ne peut pas \u00eatre lu : "
+                                       "vous n'avez pas le droit de le lire."),
+                                   shown));
+        return;
+    }
+    m_pendingFile = name;
+    AnalysePendingFile();
 }
 
 void MyFrame::OnOpen(wxCommandEvent&)
 {
-    if (m_analyser != nullptr || !m_toolBar->GetToolEnabled(ID_OPEN))
+    if (IsAnalysing())
         return;
-    wxFileDialog dialog(this, wxS("Fichier à analyser"), wxEmptyString, wxEmptyString,
-                        wxS("Tous les types supportés (*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2)|"
-                            "*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2|"
-                            "Fichiers AVI (*.avi)|*.avi|"
-                            "Fichiers Ogg Media (*.ogm)|*.ogm|"
-                            "Fichiers Ogg (*.ogg)|*.ogg|"
-                            "Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2|"
-                            "Tous les fichiers (*)|*"),
+    wxFileDialog dialog(this, wxS("Fichier à analyser"), wxEmptyString, wxEmptyString, OpenFilter(),
                         wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    m_pendingFile.Assign(dialog.GetPath());
-    AnalysePendingFile();
+    OpenFile(dialog.GetPath());
 }
 
 void MyFrame::OnDropFiles(wxDropFilesEvent& event)
 {
-    // Files dropped during an analysis are ignored, like a second open.
-    if (m_analyser != nullptr || !m_toolBar->GetToolEnabled(ID_OPEN))
-        return;
-    if (event.GetNumberOfFiles() < 1 || event.GetFiles() == nullptr)
-        return;
-    m_pendingFile.Assign(event.GetFiles()[0]);
-    AnalysePendingFile();
+    // Files dropped during an analysis are ignored (OpenFile), like a
+    // second open; of several files only the first is analysed.
+    if (event.GetNumberOfFiles() >= 1 && event.GetFiles() != nullptr)
+        OpenFile(event.GetFiles()[0]);
 }
 
 void MyFrame::OnCloseFile(wxCommandEvent&)
 {
-    if (!m_toolBar->GetToolEnabled(ID_CLOSE))
+    if (m_info == nullptr)
         return;
     delete m_info;
     m_info = nullptr;
+    m_interrupted = false;
     m_currentFile.Clear();
     UpdateDisplay();
-    m_toolBar->EnableTool(ID_SAVE, false);
-    m_toolBar->EnableTool(ID_CLOSE, false);
+    UpdateState();
 }
 
 void MyFrame::OnSave(wxCommandEvent&)
 {
-    if (!m_toolBar->GetToolEnabled(ID_SAVE))
+    if (m_info == nullptr)
         return;
-    wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, wxEmptyString,
+    // A scan stopped by Annuler gave the start of the file only: its
+    // durations and bitrates are wrong for the file, and a report holds no
+    // word to say so. It is not written.
+    if (m_interrupted)
+    {
+        wxMessageDialog box(m_panel,
+                            wxS("L'analyse de ") + ForDisplay(m_currentFile.GetFullName()) +
+                                wxS(" a été interrompue : ses durées et ses débits ne valent que pour le début "
+                                    "du fichier. Ouvrez-le de nouveau pour l'analyser en entier, puis "
+                                    "enregistrez."),
+                            wxS("Enregistrement impossible"), wxOK | wxICON_WARNING | wxCENTRE);
+        box.ShowModal();
+        return;
+    }
+
+    // The analysed file's name, with the extension of the first filter.
+    wxFileName proposed(m_currentFile);
+    proposed.SetExt(kReportExtensions[ReportText]);
+    wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, proposed.GetFullName(),
                         wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
@@ -441,39 +532,66 @@ void MyFrame::OnSave(wxCommandEvent&)
         return;
     }
 
-    // A target that cannot be created is logged by wxFile in its own words;
-    // the record on show stays as it is.
-    wxFile output;
-    if (!output.Create(dialog.GetPath(), true, wxS_DEFAULT))
-        return;
-    // The kind follows the filter chosen, not the name's extension.
+    // The kind follows the filter chosen, not the name's extension; a name
+    // without one gets the filter's. The dialog asked about replacing the
+    // name as typed only, so a name so completed is asked about here.
     const unsigned char kind = dialog.GetFilterIndex() == 1 ? ReportXml : ReportText;
-    if (kind == ReportXml)
+    wxFileName target(dialog.GetPath());
+    if (!target.HasExt())
     {
-        static const char declaration[] = "<?xml version=\"1.0\"?>\n";
-        output.Write(declaration, sizeof(declaration) - 1);
+        target.SetExt(kReportExtensions[kind]);
+        if (target.Exists(wxFILE_EXISTS_ANY))
+        {
+            wxMessageDialog ask(m_panel,
+                                wxS("Le fichier \u00ab ") + ForDisplay(target.GetFullName()) +
+                                    wxS(" \u00bb existe déjà. Voulez-vous le remplacer ?"),
+                                wxS("Enregistrer les Information"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE);
+            if (ask.ShowModal() != wxID_YES)
+                return;
+        }
     }
-    WriteReport(output, kind, wxFileName(m_currentFile), *m_info);
-    output.Close();
+
+    const wxString path = target.GetFullPath();
+    wxFile output;
+    bool written;
+    {
+        wxLogNull quiet;
+        written = output.Create(path, true, wxS_DEFAULT);
+        if (written && kind == ReportXml)
+        {
+            static const char declaration[] = "<?xml version=\"1.0\"?>\n";
+            written = output.Write(declaration, sizeof(declaration) - 1) == sizeof(declaration) - 1;
+        }
+        if (written)
+        {
+            WriteReport(output, kind, wxFileName(m_currentFile), *m_info);
+            written = !output.Error() && output.Close();
+        }
+    }
+    if (!written)
+        ShowError(wxS("Le rapport n'a pas pu être écrit dans \u00ab ") + ForDisplay(path) + wxS(" \u00bb : ") +
+                  wxSysErrorMsgStr() + wxS("."));
 }
 
 void MyFrame::OnAbout(wxCommandEvent&)
 {
-    const wxString text = wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n")
-                          wxS("Version 0.1.0\n\n")
-                          wxS("Site web : aucun pour l'instant\n\n")
-                          wxS("Copyright (C) 2026 les développeurs de Vimetra\n")
-                          wxS("\n")
-                          wxS("Utilise les librairies :\n")
-                          wxS("    - wxWindows sous wxWindows Library License (https://www.wxwidgets.org)\n")
-                          wxS("    - libOgg et libVorbis sous BSD-like license (https://xiph.org)\n");
-    wxMessageBox(text, wxS("A Propos de Vimetra"), wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    if (m_about != nullptr)
+    {
+        m_about->Raise();
+        return;
+    }
+    m_about = new AboutBox(this);
+    m_about->Show();
 }
 
 void MyFrame::OnCancel(wxCommandEvent&)
 {
-    if (m_analyser != nullptr)
-        m_analyser->Cancel();
+    if (m_analyser == nullptr)
+        return;
+    m_cancelRequested = true;
+    m_analyser->Cancel();
+    // Heard: the scan stops at its next step.
+    m_cancelButton->Disable();
 }
 
 void MyFrame::OnCloseWindow(wxCloseEvent& event)

@@ -4,18 +4,23 @@
 #include <cstdint>
 
 #include <wx/filename.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
+#include "gui/FieldGroup.h"
+
+class AboutBox;
 class CAnalyser;
 class CMediaInfo;
+class InfoField;
 class MyApp;
 class wxBoxSizer;
 class wxButton;
 class wxComboBox;
 class wxDropFilesEvent;
-class wxGauge;
+class ProgressGauge;
 class wxPanel;
-class wxTextCtrl;
 class wxToolBar;
 
 enum
@@ -32,6 +37,10 @@ enum
 // read-only fields of the record on show, the audio track list, and the
 // gauge and "Annuler" button of a running Ogg scan.
 //
+// The state is the record on show (m_info) and the analysis under way
+// (m_analyser); the tools, the title and the fields are derived from them
+// (UpdateState, UpdateDisplay) and never read back.
+//
 // An analysis runs inside the command that started it; an Ogg scan lets
 // events run nested inside it (wxApp::Yield), so every command may be
 // re-entered while m_analyser is set. The open commands refuse then, and a
@@ -42,6 +51,11 @@ class MyFrame : public wxFrame
 public:
     MyFrame(const wxString& title, MyApp* app);
     ~MyFrame() override;
+
+    // Analyses path and shows it: the open dialog, a drop on the frame or on
+    // a field, and the command line's --window all come here. Does nothing
+    // while an analysis runs.
+    void OpenFile(const wxString& path);
 
     // The commands, reachable from the toolbar, the keyboard and the tests.
     void OnOpen(wxCommandEvent& event);
@@ -58,42 +72,43 @@ public:
 
 private:
     void BuildToolBar();
-    wxBoxSizer* AddInfoRow(const wxString& label, wxTextCtrl*& field);
+    wxBoxSizer* AddInfoRow(const wxString& label, FieldGroup& group, int minChars = 0);
     wxBoxSizer* AddTrackChoiceRow(const wxString& label);
 
+    void UpdateState();
     void UpdateDisplay();
     void UpdateTitle();
     void ShowGeneralInfo();
     void ShowAudioTrack(uint32_t track);
-    void ClearAudioFields();
+
+    void KeepFocusUsable();
+    void ShowError(const wxString& text);
 
     void AnalysePendingFile();
 
     MyApp* m_app;
     wxPanel* m_panel;
-    wxTextCtrl* m_fileText;
-    wxTextCtrl* m_sizeText;
-    wxTextCtrl* m_typeText;
     wxToolBar* m_toolBar;
-    wxTextCtrl* m_videoCodecText;
-    wxTextCtrl* m_durationText;
-    wxTextCtrl* m_resolutionText;
-    wxTextCtrl* m_frameRateText;
-    wxTextCtrl* m_videoBitrateText;
-    wxTextCtrl* m_qualityText;
+    // The fields, each written through its group only: "Fichier :",
+    // "Taille :", "Type :"; the six video fields; the five audio fields of
+    // the track chosen in m_trackChoice; the subtitle count.
+    FieldGroup m_general;
+    FieldGroup m_video;
+    FieldGroup m_audio;
+    FieldGroup m_subtitles;
     wxComboBox* m_trackChoice;
-    wxTextCtrl* m_audioDurationText;
-    wxTextCtrl* m_audioCodecText;
-    wxTextCtrl* m_channelsText;
-    wxTextCtrl* m_audioBitrateText;
-    wxTextCtrl* m_sampleRateText;
-    wxTextCtrl* m_subtitlesText;
-    wxGauge* m_gauge;
+    ProgressGauge* m_gauge;
     wxButton* m_cancelButton;
     CMediaInfo* m_info;
     CAnalyser* m_analyser;
     wxFileName m_currentFile;
     wxFileName m_pendingFile;
+    // The record on show is what a scan read before Annuler stopped it.
+    bool m_interrupted;
+    // Annuler was pressed during the analysis under way.
+    bool m_cancelRequested;
+    // The about box while it is open (it destroys itself).
+    wxWeakRef<wxDialog> m_about;
     // The user asked to close the window while a scan ran.
     bool m_closePending;
 

@@ -1,3 +1,6 @@
+#include <libintl.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -6,15 +9,18 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/statbox.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/translation.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -24,10 +30,19 @@
 
 namespace
 {
+// The open dialog's filters: every type that an analyser knows first, then
+// one family after the other, then every file.
 const wxString OpenFilter = wxS(
-    "Tous les types supportés (*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2)|*.avi;*.ogm;*.ogg;*.mp3;*.mpa;*.mp2|"
-    "Fichiers AVI (*.avi)|*.avi|Fichiers Ogg Media (*.ogm)|*.ogm|Fichiers Ogg (*.ogg)|*.ogg|"
-    "Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2|Tous les fichiers (*)|*");
+    "Tous les types supportés|*.avi;*.ogm;*.ogg;*.ogv;*.oga;*.opus;*.spx;*.mp3;*.mpa;*.mp2;*.mp4;*.m4a;*.m4v;"
+    "*.m4b;*.mov;*.3gp;*.mkv;*.mka;*.webm;*.wmv;*.wma;*.asf;*.flac;*.wav;*.aif;*.aiff;*.aifc|"
+    "Fichiers AVI (*.avi)|*.avi|Fichiers Ogg Media (*.ogm)|*.ogm|"
+    "Fichiers Ogg (*.ogg;*.ogv;*.oga;*.opus;*.spx)|*.ogg;*.ogv;*.oga;*.opus;*.spx|"
+    "Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2|"
+    "Fichiers MP4 et QuickTime (*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp)|*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp|"
+    "Fichiers Matroska et WebM (*.mkv;*.mka;*.webm)|*.mkv;*.mka;*.webm|"
+    "Fichiers Windows Media (*.wmv;*.wma;*.asf)|*.wmv;*.wma;*.asf|Fichiers FLAC (*.flac)|*.flac|"
+    "Fichiers WAV (*.wav)|*.wav|Fichiers AIFF (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc|"
+    "Tous les fichiers (*)|*");
 
 // Every labelled field of the window, in the order of creation.
 const char* const Labels[] = {"Fichier :",         "Taille :",          "Type :",
@@ -71,19 +86,27 @@ protected:
                       }));
     }
 
-    // Saves through the save command, choosing the filter at that position.
+    // Answers the save dialog with path and the filter at that position. The
+    // dialog proposes the analysed file's name with the text report's
+    // extension.
+    Answer<wxFileDialog> SaveAnswer(const std::string& path, int filter)
+    {
+        return Answer<wxFileDialog>([this, path, filter](wxFileDialog* dialog) {
+            EXPECT_EQ(wxS("Enregistrer les Information"), dialog->GetMessage());
+            EXPECT_EQ(wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"), dialog->GetWildcard());
+            EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
+            EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+            const wxString shown = frame->GetTitle().AfterFirst(':').Trim(false);
+            EXPECT_EQ(shown.BeforeLast('.') + wxS(".txt"), dialog->GetFilename());
+            Choose(dialog, path);
+            dialog->SetFilterIndex(filter);
+            return wxID_OK;
+        });
+    }
+
     void SaveThroughDialog(const std::string& path, int filter)
     {
-        wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
-                          EXPECT_EQ(wxS("Enregistrer les Information"), dialog->GetMessage());
-                          EXPECT_EQ(wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),
-                                    dialog->GetWildcard());
-                          EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
-                          EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
-                          Choose(dialog, path);
-                          dialog->SetFilterIndex(filter);
-                          return wxID_OK;
-                      }));
+        wxTEST_DIALOG(Command(ID_SAVE), SaveAnswer(path, filter));
     }
 
     void ExpectFields(const std::vector<Shown>& expected)
@@ -115,11 +138,11 @@ protected:
         EXPECT_TRUE(Enabled(ID_ABOUT));
     }
 
-    // The error box of a file that no analyser recognises.
-    static Answer<wxMessageDialog> ErrorBox()
+    // The error box of a file that no analyser recognises, or another text.
+    static Answer<wxMessageDialog> ErrorBox(const wxString& text = wxS("Erreur : Format de fichier invalide"))
     {
-        return Answer<wxMessageDialog>([](wxMessageDialog* box) {
-            EXPECT_EQ(wxS("Erreur : Format de fichier invalide"), box->GetMessage());
+        return Answer<wxMessageDialog>([text](wxMessageDialog* box) {
+            EXPECT_EQ(text, box->GetMessage());
             EXPECT_EQ(wxS("Erreur"), box->GetCaption());
             EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_ERROR);
             return wxID_OK;
@@ -334,8 +357,84 @@ TEST_F(MainWindow, TitleShowsTheFullNameAndTheFieldTheFullPath)
     Drop({path});
     EXPECT_EQ(wxS("Vimetra : a.b.avi"), frame->GetTitle());
     EXPECT_EQ(Path(path), Text(wxS("Fichier :")));
+    EXPECT_EQ(wxString(), Field(wxS("Fichier :"))->GetToolTipText()) << "a path that fits has no tooltip";
     unlink(path.c_str());
+
+    // A name that is not UTF-8 (Latin-1 "é") shows the replacement
+    // character, not a character that no font has.
+    const std::string latin1 = Copy("avi/xvid-mp3.avi", dir, "caf\xe9.avi");
+    Drop({latin1});
+    EXPECT_EQ(wxS("Vimetra : caf\uFFFD.avi"), frame->GetTitle());
+    EXPECT_TRUE(Text(wxS("Fichier :")).EndsWith(wxS("/caf\uFFFD.avi")));
+    unlink(latin1.c_str());
+
+    // A path too long for its field keeps both ends, the whole of it in the
+    // tooltip.
+    std::string deep = dir;
+    for (const char* folder : {"/Films de famille", "/Vacances 2024", "/Bretagne et Normandie", "/Jour 3"})
+    {
+        deep += folder;
+        ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
+    }
+    const std::string far = Copy("avi/xvid-mp3.avi", deep, "plage.avi");
+    Drop({far});
+    wxTextCtrl* field = Field(wxS("Fichier :"));
+    const wxString shown = field->GetValue();
+    EXPECT_TRUE(shown.StartsWith(Path(dir.substr(0, 5)))) << shown.utf8_string();
+    EXPECT_TRUE(shown.EndsWith(wxS(" 3/plage.avi"))) << shown.utf8_string();
+    EXPECT_TRUE(shown.Contains(wxS("\u2026")));
+    EXPECT_LT(shown.length(), Path(far).length());
+    wxClientDC dc(field);
+    dc.SetFont(field->GetFont());
+    EXPECT_LT(dc.GetTextExtent(shown).x, field->GetClientSize().x);
+    EXPECT_EQ(Path(far), field->GetToolTipText());
+    unlink(far.c_str());
+    while (deep != dir)
+    {
+        rmdir(deep.c_str());
+        deep.erase(deep.rfind('/'));
+    }
     rmdir(dir.c_str());
+}
+
+// The toolkit's own texts and GTK's dialogs speak the language of the
+// environment (French under make test).
+TEST_F(MainWindow, TheToolkitAndGtkSpeakFrench)
+{
+    EXPECT_EQ(wxS("Annuler"), wxGetTranslation(wxS("Cancel")));
+    // The buttons of GTK's file dialogs, from GTK's own catalogue (the
+    // underscore marks the access key).
+    const auto gtk = [](const char* text) {
+        std::string label = dgettext("gtk30", text);
+        label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+        return label;
+    };
+    EXPECT_EQ("Annuler", gtk("_Cancel"));
+    EXPECT_EQ("Enregistrer", gtk("_Save"));
+    EXPECT_EQ("Ouvrir", gtk("_Open"));
+    // Numbers keep the full stop of the reports.
+    EXPECT_STREQ(".", std::localeconv()->decimal_point);
+}
+
+// Tab goes down the left column, then down the right one.
+TEST_F(MainWindow, TabGoesThroughGeneralAudioThenVideo)
+{
+    wxUIActionSimulator keys;
+    frame->Raise();
+    Field(wxS("Type :"))->SetFocus();
+    Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Type :")); });
+    const std::vector<wxWindow*> expected = {Tracks(), Field(wxS("Durée :"), 1), Field(wxS("Nombre de canaux :"))};
+    for (wxWindow* next : expected)
+    {
+        keys.Char(WXK_TAB);
+        Pump(1000, [&] { return wxWindow::FindFocus() == next; });
+        EXPECT_EQ(next, wxWindow::FindFocus());
+    }
+    Field(wxS("Bitrate :"), 1)->SetFocus();
+    Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Bitrate :"), 1); });
+    keys.Char(WXK_TAB);
+    Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Durée :")); });
+    EXPECT_EQ(Field(wxS("Durée :")), wxWindow::FindFocus()) << "the video group follows the audio group";
 }
 
 TEST_F(MainWindow, DroppingThreeFilesAnalysesTheFirstOnly)
@@ -360,18 +459,26 @@ TEST_F(MainWindow, AFileThatCannotBeAnalysedShowsTheErrorAndKeepsWhatIsOnShow)
     ExpectAllEmpty();
     ExpectTools(true, false, false);
 
-    // With a file on show it stays, fields and tools alike.
+    // With a file on show it stays, fields and tools alike. A missing file
+    // and a folder are told in words of their own, and the toolkit logs
+    // nothing of its own about them.
     OpenThroughDialog(TestFiles::Data("avi/xvid-mp3.avi"));
-    const std::vector<std::string> failures = {text, dir + "/missing.avi", dir};
-    for (const std::string& path : failures)
+    const std::vector<std::pair<std::string, wxString>> failures = {
+        {text, wxS("Erreur : Format de fichier invalide")},
+        {dir + "/missing.avi", wxS("Le fichier « ") + Path(dir) + wxS("/missing.avi » n'existe pas.")},
+        {dir, wxS("« ") + Path(dir) + wxS(" » est un dossier : choisissez un fichier.")},
+    };
+    log.messages.clear();
+    for (const auto& [path, message] : failures)
     {
-        wxTEST_DIALOG(Drop({path}), ErrorBox());
+        wxTEST_DIALOG(Drop({path}), ErrorBox(message));
         EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle()) << path;
         EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :"))) << path;
         EXPECT_EQ(wxS("0.022 Mo"), Text(wxS("Taille :"))) << path;
         EXPECT_EQ(1u, Tracks()->GetCount());
         ExpectTools(true, true, true);
     }
+    EXPECT_EQ(std::vector<std::string>(), log.messages);
     // The same failure through the open dialog.
     wxTEST_DIALOG(Command(ID_OPEN), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
                       Choose(dialog, text);
@@ -411,16 +518,22 @@ TEST_F(MainWindow, ClosingTheFileEmptiesEveryFieldAndDisablesItsTools)
     ExpectTools(true, true, true);
 }
 
+// The saved reports are the command line's, byte for byte, in the same
+// environment: a French UTF-8 one, with accents in the labels and in the
+// file's name.
 TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
 {
-    const std::string media = TestFiles::Data("avi/huffyuv-2audio.avi");
+    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_TRUE(ctype.find("UTF-8") != std::string::npos || ctype.find("utf8") != std::string::npos)
+        << "run the window tests in fr_FR.UTF-8, not " << ctype;
+    const std::string mediaDir = TestFiles::TempDir() + "/Vidéos d'été";
+    ASSERT_EQ(0, mkdir(mediaDir.c_str(), 0700));
+    const std::string media = Copy("avi/huffyuv-2audio.avi", mediaDir, "Ça tourne.avi");
     Drop({media});
+    ASSERT_EQ(wxS("Vimetra : Ça tourne.avi"), frame->GetTitle());
 
-    // The reports that the command line prints for the same file, in the
-    // same character set, are the reference.
-    const std::vector<std::string> env = {std::string("LC_ALL=") + std::setlocale(LC_CTYPE, nullptr)};
-    const TestFiles::Run text = TestFiles::RunProgram({media}, env);
-    const TestFiles::Run xml = TestFiles::RunProgram({"-x", media}, env);
+    const TestFiles::Run text = TestFiles::RunProgram({media});
+    const TestFiles::Run xml = TestFiles::RunProgram({"-x", media});
     const std::string separator = "\n\n-----\n\n";
     ASSERT_GT(text.out.size(), separator.size());
     ASSERT_EQ(separator, text.out.substr(text.out.size() - separator.size()));
@@ -431,6 +544,8 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     ASSERT_EQ(tail, xml.out.substr(xml.out.size() - tail.size()));
     const std::string element = xml.out.substr(head.size(), xml.out.size() - head.size() - tail.size());
     ASSERT_NE(std::string::npos, textReport.find("Codec audio : PCM (0x0001)"));
+    ASSERT_NE(std::string::npos, textReport.find(u8"Durée")) << "labels in UTF-8";
+    ASSERT_NE(std::string::npos, textReport.find(u8"Vidéos d'été/Ça tourne.avi"));
     ASSERT_NE(std::string::npos, element.find("fichier"));
 
     const std::string dir = TestFiles::TempDir();
@@ -455,6 +570,24 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     SaveThroughDialog(dir + "/report.txt", 0);
     EXPECT_EQ(textReport, TestFiles::ReadFile(dir + "/report.txt"));
 
+    // A name without extension gets the filter's; when the name so made
+    // exists, the window asks before replacing it.
+    SaveThroughDialog(dir + "/bare", 1);
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n" + element, TestFiles::ReadFile(dir + "/bare.xml"));
+    EXPECT_NE(0, access((dir + "/bare").c_str(), F_OK));
+    TestFiles::WriteFile(dir + "/bare.txt", "ancien\n");
+    for (const int answer : {wxID_NO, wxID_YES})
+    {
+        wxTEST_DIALOG(Command(ID_SAVE), SaveAnswer(dir + "/bare", 0),
+                      Answer<wxMessageDialog>([&](wxMessageDialog* box) {
+                          EXPECT_EQ(wxS("Le fichier « bare.txt » existe déjà. Voulez-vous le remplacer ?"),
+                                    box->GetMessage());
+                          return answer;
+                      }));
+        EXPECT_EQ(answer == wxID_YES ? textReport : std::string("ancien\n"),
+                  TestFiles::ReadFile(dir + "/bare.txt"));
+    }
+
     // Cancelling the dialog writes nothing.
     wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
                       dialog->SetPath(Path(dir + "/cancelled.txt"));
@@ -463,26 +596,35 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     EXPECT_NE(0, access((dir + "/cancelled.txt").c_str(), F_OK));
 
     // Saving changes nothing on show.
-    EXPECT_EQ(wxS("Vimetra : huffyuv-2audio.avi"), frame->GetTitle());
+    EXPECT_EQ(wxS("Vimetra : Ça tourne.avi"), frame->GetTitle());
     ExpectTools(true, true, true);
     for (const Case& c : cases)
         unlink((dir + "/" + c.name).c_str());
+    unlink((dir + "/bare.xml").c_str());
+    unlink((dir + "/bare.txt").c_str());
     rmdir(dir.c_str());
+    unlink(media.c_str());
+    rmdir(mediaDir.c_str());
+    rmdir(mediaDir.substr(0, mediaDir.rfind('/')).c_str());
 }
 
-TEST_F(MainWindow, ASaveTargetThatCannotBeWrittenIsLoggedAndLosesNothing)
+TEST_F(MainWindow, ASaveTargetThatCannotBeWrittenIsToldAndLosesNothing)
 {
     Drop({TestFiles::Data("avi/xvid-mp3.avi")});
     const std::string dir = TestFiles::TempDir();
     // Nobody, root included, can create a file in /proc.
     const std::string target = "/proc/vimetra-report.txt";
     log.messages.clear();
-    SaveThroughDialog(target, 0);
+    wxString told;
+    wxTEST_DIALOG(Command(ID_SAVE), SaveAnswer(target, 0), Answer<wxMessageDialog>([&](wxMessageDialog* box) {
+                      told = box->GetMessage();
+                      EXPECT_EQ(wxS("Erreur"), box->GetCaption());
+                      return wxID_OK;
+                  }));
     EXPECT_NE(0, access(target.c_str(), F_OK));
-    bool mentioned = false;
-    for (const std::string& message : log.messages)
-        mentioned = mentioned || message.find(target) != std::string::npos;
-    EXPECT_TRUE(mentioned) << "the toolkit's message names the file";
+    EXPECT_TRUE(told.StartsWith(wxS("Le rapport n'a pas pu être écrit dans « /proc/vimetra-report.txt » : ")))
+        << told.utf8_string();
+    EXPECT_EQ(std::vector<std::string>(), log.messages) << "one message, the window's own";
 
     EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
     EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
@@ -494,23 +636,45 @@ TEST_F(MainWindow, ASaveTargetThatCannotBeWrittenIsLoggedAndLosesNothing)
     rmdir(dir.c_str());
 }
 
+// The about box shows the program's icon and every line whole (a message
+// box wrapped the addresses in the middle); it is not modal.
 TEST_F(MainWindow, AboutBoxTellsTheVersionAndTheLibraries)
 {
-    wxTEST_DIALOG(Tools()->OnLeftClick(ID_ABOUT, false), Answer<wxMessageDialog>([](wxMessageDialog* box) {
-                      EXPECT_EQ(wxS("A Propos de Vimetra"), box->GetCaption());
-                      const wxString text = box->GetMessage();
-                      EXPECT_TRUE(text.StartsWith(wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n"
-                                                      "Version 0.1.0\n\n")))
-                          << text.utf8_string();
-                      EXPECT_TRUE(text.Contains(wxS("Utilise les librairies :\n"
-                                                    "    - wxWindows sous wxWindows Library License (")));
-                      EXPECT_TRUE(text.Contains(wxS("    - libOgg et libVorbis sous BSD-like license (")));
-                      EXPECT_TRUE(box->GetMessageDialogStyle() & wxICON_INFORMATION);
-                      return wxID_OK;
-                  }));
+    Tools()->OnLeftClick(ID_ABOUT, false);
+    Pump(3000, [] { return AboutWindow() != nullptr; });
+    wxDialog* about = AboutWindow();
+    ASSERT_NE(nullptr, about);
+    wxStaticText* text = nullptr;
+    wxStaticBitmap* icon = nullptr;
+    for (wxWindow* child : about->GetChildren())
+    {
+        text = text != nullptr ? text : dynamic_cast<wxStaticText*>(child);
+        icon = icon != nullptr ? icon : dynamic_cast<wxStaticBitmap*>(child);
+    }
+    ASSERT_NE(nullptr, text);
+    ASSERT_NE(nullptr, icon);
+    EXPECT_EQ(32, icon->GetBitmap().GetWidth());
+    const wxString label = text->GetLabel();
+    EXPECT_TRUE(label.StartsWith(wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n"
+                                     "Version 0.1.0\n\n")))
+        << label.utf8_string();
+    const wxString wx = wxS("    - wxWindows sous wxWindows Library License (https://www.wxwidgets.org)");
+    EXPECT_TRUE(label.Contains(wxS("Utilise les librairies :\n") + wx + wxS("\n")));
+    EXPECT_TRUE(label.Contains(wxS("    - libOgg et libVorbis sous BSD-like license (https://xiph.org)\n")));
+    // As wide as its longest line: no line is broken.
+    wxClientDC dc(text);
+    dc.SetFont(text->GetFont());
+    EXPECT_GE(text->GetSize().x, dc.GetTextExtent(wx).x);
+    EXPECT_TRUE(about->IsShown());
+    EXPECT_FALSE(about->IsModal());
+    // F1 while it is open brings the same box forward, no second one.
+    Command(ID_ABOUT);
+    Pump(50);
+    EXPECT_EQ(about, AboutWindow());
+    EXPECT_TRUE(CloseAboutWindow());
 }
 
-// Real key presses through the X server: the shortcuts sit on the panel,
+// Real key presses through the X server: the shortcuts sit on the frame,
 // so they work from whichever field has the focus.
 TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
 {
@@ -521,24 +685,13 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
         Pump(1000, [&] { return wxWindow::FindFocus() == target; });
         ASSERT_EQ(target, wxWindow::FindFocus());
     };
-    bool aboutShown = false;
-    const auto about = Answer<wxMessageDialog>([&](wxMessageDialog* box) {
-        aboutShown = box->GetCaption() == wxS("A Propos de Vimetra");
-        return wxID_OK;
-    });
-
-    // Nothing on show: Ctrl+S and Ctrl+W do nothing; F1, sent after them,
-    // proves that they were handled.
+    // Nothing on show: Ctrl+S and Ctrl+W do nothing (an unexpected dialog
+    // would fail); F1, sent after them, proves that they were handled.
     focusAndWait(Field(wxS("Qualité :")));
-    wxTEST_DIALOG(
-        {
-            keys.Char('s', wxMOD_CONTROL);
-            keys.Char('w', wxMOD_CONTROL);
-            keys.Char(WXK_F1);
-            Pump(3000, [&] { return aboutShown; });
-        },
-        about);
-    EXPECT_TRUE(aboutShown);
+    keys.Char('s', wxMOD_CONTROL);
+    keys.Char('w', wxMOD_CONTROL);
+    keys.Char(WXK_F1);
+    EXPECT_TRUE(CloseAboutWindow());
 
     // Ctrl+O from the track list opens the dialog.
     focusAndWait(Tracks());
@@ -576,6 +729,41 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
     ExpectTools(true, false, false);
     unlink((dir + "/keys.txt").c_str());
     rmdir(dir.c_str());
+}
+
+// A track chosen with the mouse, then the file closed with Ctrl+W: the
+// shortcuts still reach the window.
+TEST_F(MainWindow, ShortcutsStillWorkAfterATrackIsChosenWithTheMouseAndTheFileClosed)
+{
+    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
+    frame->Raise();
+    Pump(300, [&] { return frame->IsActive(); });
+    wxUIActionSimulator input;
+    const wxRect list = Tracks()->GetScreenRect();
+    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
+    input.MouseClick();
+    Pump(500);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_RETURN);
+    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
+    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
+
+    input.Char('w', wxMOD_CONTROL);
+    Pump(2000, [&] { return frame->GetTitle() == wxS("Vimetra"); });
+    ASSERT_EQ(wxS("Vimetra"), frame->GetTitle());
+    bool openShown = false;
+    wxTEST_DIALOG(
+        {
+            input.Char('o', wxMOD_CONTROL);
+            Pump(3000, [&] { return openShown; });
+        },
+        Answer<wxFileDialog>([&](wxFileDialog*) {
+            openShown = true;
+            return wxID_CANCEL;
+        }));
+    EXPECT_TRUE(openShown);
+    input.Char(WXK_F1);
+    EXPECT_TRUE(CloseAboutWindow());
 }
 
 // A real drag and drop through the X server: a small window of this process

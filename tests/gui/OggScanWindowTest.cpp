@@ -13,6 +13,7 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "WindowFixture.h"
@@ -306,7 +307,8 @@ TEST_F(OggScanWindow, AnnulerStopsTheScanAndShowsWhatWasReadSoFar)
         click.SetEventObject(CancelButton());
         CancelButton()->GetEventHandler()->ProcessEvent(click);
     });
-    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    // The title says that what is shown is the start of the file only.
+    EXPECT_EQ(wxS("Vimetra : long.ogm (analyse interrompue)"), frame->GetTitle());
     const long seconds = Seconds(Text(wxS("Durée :")));
     EXPECT_GT(seconds, 0);
     EXPECT_LT(seconds, 200) << "the scan went on after Annuler";
@@ -319,6 +321,82 @@ TEST_F(OggScanWindow, AnnulerStopsTheScanAndShowsWhatWasReadSoFar)
     wxCommandEvent click(wxEVT_BUTTON, ID_CANCEL_ANALYSIS);
     frame->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(seconds, Seconds(Text(wxS("Durée :"))));
+
+    // Its report would pass the start for the whole: saving is refused,
+    // without a save dialog.
+    wxTEST_DIALOG(Command(ID_SAVE), Answer<wxMessageDialog>([](wxMessageDialog* box) {
+                      EXPECT_EQ(wxS("Enregistrement impossible"), box->GetCaption());
+                      EXPECT_TRUE(box->GetMessage().StartsWith(wxS("L'analyse de long.ogm a été interrompue")));
+                      return wxID_OK;
+                  }));
+
+    // Analysed again to its end, it is a whole result like any other.
+    Drop({longFile});
+    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
+    wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([](wxFileDialog* dialog) {
+                      EXPECT_EQ(wxS("long.txt"), dialog->GetFilename());
+                      return wxID_CANCEL;
+                  }));
+}
+
+// A scan names its file in the title and shows its percentage on a gauge
+// that can be seen; Escape and a real click on Annuler stop it, and the
+// keyboard shortcuts still work once the focused Annuler is disabled.
+TEST_F(OggScanWindow, AScanShowsItselfAndStopsOnEscapeOrAClickOnAnnuler)
+{
+    wxWindow* view = frame->FindWindowByName(wxS("gaugeView"));
+    ASSERT_NE(nullptr, view);
+    EXPECT_GE(view->GetSize().y, view->GetCharHeight());
+    EXPECT_EQ(wxString(), view->GetLabel());
+
+    wxUIActionSimulator input;
+    for (const bool click : {false, true})
+    {
+        SCOPED_TRACE(click ? "click" : "Escape");
+        frame->Raise();
+        Pump(300, [&] { return frame->IsActive(); });
+        wxString title;
+        wxString figure;
+        ScanLongFile([&] {
+            title = frame->GetTitle();
+            figure = view->GetLabel();
+            if (click)
+            {
+                const wxRect button = CancelButton()->GetScreenRect();
+                input.MouseMove(button.GetPosition() + button.GetSize() / 2);
+                input.MouseClick();
+            }
+            else
+            {
+                input.Char(WXK_ESCAPE);
+            }
+            // Annuler goes grey as soon as it is heard.
+            RunNestedLoop(3000, [&] { return !CancelButton()->IsEnabled(); });
+            EXPECT_FALSE(CancelButton()->IsEnabled());
+        });
+        EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), title);
+        long percent = -1;
+        EXPECT_TRUE(figure.EndsWith(wxS(" %")) && figure.BeforeFirst(' ').ToLong(&percent)) << figure;
+        EXPECT_GT(percent, 0);
+        EXPECT_LT(percent, 100);
+        EXPECT_EQ(wxS("Vimetra : long.ogm (analyse interrompue)"), frame->GetTitle());
+        EXPECT_EQ(wxString(), view->GetLabel());
+        ExpectNoAnalysis();
+
+        // Ctrl+O, pressed for real, opens the dialog.
+        bool openShown = false;
+        wxTEST_DIALOG(
+            {
+                input.Char('o', wxMOD_CONTROL);
+                Pump(3000, [&] { return openShown; });
+            },
+            Answer<wxFileDialog>([&](wxFileDialog*) {
+                openShown = true;
+                return wxID_CANCEL;
+            }));
+        EXPECT_TRUE(openShown);
+    }
 }
 
 TEST_F(OggScanWindow, OpenAndDropDuringAScanStartNoSecondAnalysis)
@@ -335,23 +413,23 @@ TEST_F(OggScanWindow, OpenAndDropDuringAScanStartNoSecondAnalysis)
     ExpectNoAnalysis();
 }
 
+// The about box, not being modal, does not hold the scan up.
 TEST_F(OggScanWindow, TheFileOnShowCanBeClosedAndTheAboutBoxReadDuringAScan)
 {
     Drop({TestFiles::Data("avi/xvid-mp3.avi")});
     bool aboutShown = false;
-    wxTEST_DIALOG(ScanLongFile([&] {
-                      Command(ID_CLOSE);
-                      EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
-                      EXPECT_EQ(wxString(), Text(wxS("Type :")));
-                      Command(ID_ABOUT);
-                  }),
-                  Answer<wxMessageDialog>([&](wxMessageDialog*) {
-                      aboutShown = true;
-                      return wxID_OK;
-                  }));
+    ScanLongFile([&] {
+        Command(ID_CLOSE);
+        EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), frame->GetTitle());
+        EXPECT_EQ(wxString(), Text(wxS("Type :")));
+        Command(ID_ABOUT);
+        aboutShown = AboutWindow() != nullptr;
+    });
     EXPECT_TRUE(aboutShown);
     EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
+    EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
     ExpectNoAnalysis();
+    EXPECT_TRUE(CloseAboutWindow());
 }
 
 // The scan runs inside the window's own handler and still uses its gauge
@@ -371,6 +449,8 @@ TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWind
         wxWeakRef<MyFrame> watched(frame);
         bool stillThere = false;
         ScanLongFile([&] {
+            // The about box open does not keep the window from closing.
+            Command(ID_ABOUT);
             frame->Close(force);
             // The idle time that the scan's next Yield gives the toolkit,
             // where deferred destruction happens: nothing may go yet.
@@ -384,6 +464,7 @@ TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWind
         EXPECT_EQ(wxS("Vimetra"), frame->GetTitle()) << "no result is shown in a closing window";
         wxTheApp->ProcessIdle();
         EXPECT_EQ(nullptr, watched.get());
+        EXPECT_EQ(nullptr, AboutWindow());
         frame = nullptr;
     }
 }

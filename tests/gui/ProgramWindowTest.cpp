@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/TestFiles.h"
 // Xlib after gtest: its macros (None, Status) would clash with gtest's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -58,31 +61,44 @@ bool FindWindowOf(Display* display, pid_t pid, std::string& title)
         XFree(children);
     return found;
 }
-}
 
-// The program itself, started without arguments, puts its window on the
-// display: the application object must be part of the program.
-TEST(ProgramWindow, StartedWithoutArgumentsTheProgramShowsItsWindow)
+// Starts the program with these arguments (in folder, if given) and returns
+// the title of the window it shows, or why there is none.
+std::string TitleOfProgramWindow(const std::vector<std::string>& args, const std::string& folder = "")
 {
     Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(nullptr, display);
+    if (display == nullptr)
+        return "<no display>";
     const pid_t pid = fork();
     if (pid == 0)
     {
-        execl(VIMETRA_PROGRAM, VIMETRA_PROGRAM, static_cast<char*>(nullptr));
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> argv = {const_cast<char*>(VIMETRA_PROGRAM)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(VIMETRA_PROGRAM, argv.data());
         _exit(127);
     }
-    ASSERT_GT(pid, 0);
+    if (pid < 0)
+        return "<no fork>";
 
+    // The title of a window that analyses a file at start changes once the
+    // analysis is done: wait for it to settle.
     std::string title;
+    std::string seen;
     bool shown = false;
     int status = 0;
     bool ended = false;
+    int steady = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!shown && !ended && std::chrono::steady_clock::now() < end)
+    while (steady < 10 && !ended && std::chrono::steady_clock::now() < end)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        shown = FindWindowOf(display, pid, title);
+        shown = FindWindowOf(display, pid, seen);
+        steady = shown && seen == title ? steady + 1 : 0;
+        title = seen;
         ended = waitpid(pid, &status, WNOHANG) == pid;
     }
     if (!ended)
@@ -91,6 +107,28 @@ TEST(ProgramWindow, StartedWithoutArgumentsTheProgramShowsItsWindow)
         waitpid(pid, &status, 0);
     }
     XCloseDisplay(display);
-    EXPECT_TRUE(shown) << "no window; the program " << (ended ? "ended" : "ran on") << " without one";
-    EXPECT_EQ("Vimetra", title);
+    if (!shown)
+        return ended ? "<ended without a window>" : "<no window>";
+    return title;
+}
+}
+
+// The program itself, started without arguments, puts its window on the
+// display: the application object must be part of the program.
+TEST(ProgramWindow, StartedWithoutArgumentsTheProgramShowsItsWindow)
+{
+    EXPECT_EQ("Vimetra", TitleOfProgramWindow({}));
+}
+
+// "vimetra --window FILE", as the desktop entry starts it for a file that a
+// file manager opens with it: the window shows that file. Without a file it
+// is the empty window.
+TEST(ProgramWindow, WithWindowItShowsTheFileGiven)
+{
+    const std::string fixture = TestFiles::Data("avi/xvid-mp3.avi");
+    EXPECT_EQ("Vimetra : xvid-mp3.avi", TitleOfProgramWindow({"--window", fixture}));
+    // A name relative to the folder it was started in.
+    const std::string folder = fixture.substr(0, fixture.rfind('/'));
+    EXPECT_EQ("Vimetra : xvid-mp3.avi", TitleOfProgramWindow({"--window", "../avi/xvid-mp3.avi"}, folder));
+    EXPECT_EQ("Vimetra", TitleOfProgramWindow({"--window"}));
 }

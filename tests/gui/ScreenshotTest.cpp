@@ -14,8 +14,14 @@
 //       --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
 TEST_F(WindowFixture, DISABLED_ScreenshotOfAnOgmFile)
 {
-    Drop({TestFiles::Data("ogg/ogm-video-mp3-ac3-text.ogm")});
-    ASSERT_EQ(wxS("Vimetra : ogm-video-mp3-ac3-text.ogm"), frame->GetTitle());
+    // A file where a user keeps films, not a path of the build machine.
+    const std::string folder = "/tmp/vimetra-capture/Films/Vacances 2024";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+    const std::string film = folder + "/plage.ogm";
+    TestFiles::WriteFile(film, TestFiles::ReadFile(TestFiles::Data("ogg/ogm-video-mp3-ac3-text.ogm")));
+    Drop({film});
+    std::system("rm -rf /tmp/vimetra-capture");
+    ASSERT_EQ(wxS("Vimetra : plage.ogm"), frame->GetTitle());
     frame->Raise();
     frame->Refresh();
     Pump(1500);

@@ -3,11 +3,15 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/toplevel.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -86,6 +90,20 @@ void WindowFixture::Pump(int milliseconds, const std::function<bool()>& done)
     } while (wxGetLocalTimeMillis() < end);
 }
 
+void WindowFixture::RunNestedLoop(int milliseconds, const std::function<bool()>& done)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done() || wxGetLocalTimeMillis() >= end)
+            loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+}
+
 void WindowFixture::Choose(wxFileDialog* dialog, const std::string& path)
 {
     const wxString wanted = Path(path);
@@ -114,17 +132,20 @@ void WindowFixture::Drop(const std::vector<std::string>& paths)
 
 wxTextCtrl* WindowFixture::Field(const wxString& label, int occurrence) const
 {
+    // Labels keep their creation order among the panel's children (the tab
+    // order moves the fields only); a field shares its label's row.
     wxPanel* panel = PanelOf(frame);
     if (panel == nullptr)
         return nullptr;
-    bool next = false;
     for (wxWindow* child : panel->GetChildren())
     {
-        if (next)
-            return dynamic_cast<wxTextCtrl*>(child);
         wxStaticText* text = dynamic_cast<wxStaticText*>(child);
-        if (text != nullptr && text->GetLabel() == label && occurrence-- == 0)
-            next = true;
+        if (text == nullptr || text->GetLabel() != label || occurrence-- != 0)
+            continue;
+        wxSizer* row = text->GetContainingSizer();
+        if (row == nullptr || row->GetItemCount() != 2)
+            return nullptr;
+        return dynamic_cast<wxTextCtrl*>(row->GetItem(1)->GetWindow());
     }
     return nullptr;
 }
@@ -153,4 +174,29 @@ wxComboBox* WindowFixture::Tracks() const
 bool WindowFixture::Enabled(int toolId) const
 {
     return Tools()->GetToolEnabled(toolId);
+}
+
+wxDialog* WindowFixture::AboutWindow()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && !dialog->IsBeingDeleted() && dialog->GetTitle() == wxS("A Propos de Vimetra"))
+            return dialog;
+    }
+    return nullptr;
+}
+
+bool WindowFixture::CloseAboutWindow()
+{
+    Pump(3000, [] { return AboutWindow() != nullptr; });
+    wxDialog* about = AboutWindow();
+    if (about == nullptr)
+        return false;
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(about);
+    about->GetEventHandler()->ProcessEvent(ok);
+    Pump(50);
+    wxTheApp->ProcessIdle();
+    return AboutWindow() == nullptr;
 }

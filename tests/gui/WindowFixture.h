@@ -13,6 +13,7 @@
 
 class MyFrame;
 class wxComboBox;
+class wxDialog;
 class wxFileDialog;
 class wxTextCtrl;
 class wxToolBar;
@@ -70,6 +71,9 @@ protected:
 
     // Runs the event loop for a while, or until done() holds.
     static void Pump(int milliseconds, const std::function<bool()>& done = nullptr);
+    // The same from inside a scan's own event-loop turn, where Pump's Yield
+    // may not be called again: a nested event loop, as a modal dialog runs.
+    static void RunNestedLoop(int milliseconds, const std::function<bool()>& done);
 
     // The command that a tool click or a shortcut sends.
     void Command(int id);
@@ -83,6 +87,10 @@ protected:
     wxToolBar* Tools() const;
     wxComboBox* Tracks() const;
     bool Enabled(int toolId) const;
+    // The about box, when it is open (it is not modal), or null.
+    static wxDialog* AboutWindow();
+    // Waits for the about box, then closes it with its OK button; whether it came.
+    bool CloseAboutWindow();
 
     MyFrame* frame = nullptr;
     CapturedLog log;
