@@ -2,9 +2,12 @@
 
 #include <wx/filename.h>
 
+#include "formats/CAiff.h"
 #include "formats/CAvi.h"
+#include "formats/CFlac.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
+#include "formats/CWave.h"
 #include "model/CMediaInfo.h"
 
 namespace
@@ -20,6 +23,9 @@ CFormat* Make(CMediaInfo* info)
 CFormat* (*const kChain[])(CMediaInfo*) = {
     Make<CAvi>,
     Make<COgm>,
+    Make<CFlac>,
+    Make<CWave>,
+    Make<CAiff>,
     Make<CMp3>,
 };
 }
