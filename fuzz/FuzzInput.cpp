@@ -9,9 +9,12 @@
 #include <wx/filename.h>
 
 #include "formats/CAnalyser.h"
+#include "formats/CAiff.h"
 #include "formats/CAvi.h"
+#include "formats/CFlac.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
+#include "formats/CWave.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
@@ -47,6 +50,12 @@ bool FuzzInput::TargetFromName(const std::string& name, Target& target)
         target = Ogm;
     else if (name == "mp3")
         target = Mp3;
+    else if (name == "flac")
+        target = Flac;
+    else if (name == "wave")
+        target = Wave;
+    else if (name == "aiff")
+        target = Aiff;
     else
         return false;
     return true;
@@ -71,6 +80,12 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
             recognised = RunFormat<CAvi>(*info, full);
         else if (target == Ogm)
             recognised = RunFormat<COgm>(*info, full);
+        else if (target == Flac)
+            recognised = RunFormat<CFlac>(*info, full);
+        else if (target == Wave)
+            recognised = RunFormat<CWave>(*info, full);
+        else if (target == Aiff)
+            recognised = RunFormat<CAiff>(*info, full);
         else
             recognised = RunFormat<CMp3>(*info, full);
     }

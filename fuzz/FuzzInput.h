@@ -17,7 +17,10 @@ public:
         Chain,  // the whole analyser chain, as the command line uses it
         Avi,
         Ogm,
-        Mp3
+        Mp3,
+        Flac,
+        Wave,
+        Aiff
     };
 
     static bool TargetFromName(const std::string& name, Target& target);

@@ -1,5 +1,5 @@
 // libFuzzer entry: one binary per analyser target, chosen at build time
-// with VIMETRA_FUZZ_TARGET (chain, avi, ogm or mp3).
+// with VIMETRA_FUZZ_TARGET (chain, avi, ogm, mp3, flac, wave or aiff).
 #include <cstdio>
 #include <cstdlib>
 
