@@ -135,14 +135,14 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
             ds64.dataSize = Le64(fields + 8);
             ds64.sampleCount = Le64(fields + 16);
         }
-        else if (IsCode(header, "fmt "))
+        else if (IsCode(header, "fmt ") && !haveFormat)
         {
             unsigned char bytes[WaveFormatEx::kExtensibleSize];
             const size_t wanted = size < sizeof bytes ? static_cast<size_t>(size) : sizeof bytes;
             const size_t got = reader.Read(bytes, wanted);
             haveFormat = format.Parse(bytes, got);
         }
-        else if (IsCode(header, "fact") && size >= 4)
+        else if (IsCode(header, "fact") && size >= 4 && !haveFact)
         {
             unsigned char count[4];
             if (reader.Read(count, sizeof count) == sizeof count)
@@ -153,7 +153,7 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
                     factSamples = ds64.sampleCount;
             }
         }
-        else if (IsCode(header, "data"))
+        else if (IsCode(header, "data") && !haveData)
         {
             haveData = true;
             dataStart = body;

@@ -11,6 +11,9 @@ namespace
 // What the metadata blocks other than padding may bring into memory: a
 // few cover pictures fit, a file that claims gigabytes of them does not.
 const uint64_t kReadCap = 64u << 20;
+// libFLAC keeps every block in memory, each at least one read: a file of
+// millions of empty blocks must not become millions of objects.
+const uint64_t kReadCallCap = 100000;
 // "fLaC", the 4-byte block header and the 34 bytes of STREAMINFO.
 const uint64_t kStreamInfoEnd = 42;
 
@@ -23,6 +26,7 @@ struct View
     uint64_t length;
     uint64_t position;
     uint64_t delivered;
+    uint64_t calls;
     // Set for the fallback that reads STREAMINFO alone: its block header
     // is shown with the "last block" flag.
     bool streamInfoOnly;
@@ -31,7 +35,8 @@ struct View
 size_t ViewRead(void* buffer, size_t size, size_t count, FLAC__IOHandle handle)
 {
     View& view = *static_cast<View*>(handle);
-    if (size == 0 || count == 0 || view.position >= view.length || view.delivered >= kReadCap)
+    if (size == 0 || count == 0 || view.position >= view.length || view.delivered >= kReadCap ||
+        ++view.calls > kReadCallCap)
         return 0;
     uint64_t wanted = count > std::numeric_limits<uint64_t>::max() / size ? std::numeric_limits<uint64_t>::max()
                                                                           : static_cast<uint64_t>(size) * count;
@@ -112,7 +117,7 @@ bool FlacStreamInfo::Read(wxFFile& file, uint64_t start, uint64_t fileLength)
 {
     if (start > fileLength || fileLength > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
         return false;
-    View view = {&file, start, fileLength - start, 0, 0, false};
+    View view = {&file, start, fileLength - start, 0, 0, 0, false};
     uint64_t end = 0;
     if (ReadChain(view, *this, end))
     {
@@ -121,7 +126,7 @@ bool FlacStreamInfo::Read(wxFFile& file, uint64_t start, uint64_t fileLength)
     }
     // A later block is cut or damaged: STREAMINFO alone, shown to libFLAC
     // as the only block, still gives the essentials.
-    view = {&file, start, fileLength - start < kStreamInfoEnd ? fileLength - start : kStreamInfoEnd, 0, 0, true};
+    view = {&file, start, fileLength - start < kStreamInfoEnd ? fileLength - start : kStreamInfoEnd, 0, 0, 0, true};
     audioStart = 0;
     return ReadChain(view, *this, end);
 }

@@ -370,6 +370,14 @@ TEST(Flac, DamagedAndTaggedFiles)
     lying += std::string("\x81\xFF\xFF\xFF", 4) + std::string(100, '\0');
     EXPECT_EQ(essentials, Analyse(lying));
 
+    // Many empty blocks: libFLAC would keep each in memory, so the read
+    // stops and the essentials remain.
+    std::string many = stream;
+    many[4] = 0x00;
+    for (int i = 0; i < 150000; ++i)
+        many += std::string("\x01\x00\x00\x00", 4);
+    EXPECT_EQ(essentials, Analyse(many + std::string("\x81\x00\x00\x00", 4) + flac.substr(42)));
+
     // A sample rate of 0 is no FLAC stream.
     std::string noRate = stream;
     noRate[18] = noRate[19] = 0;
