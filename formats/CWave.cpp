@@ -194,7 +194,7 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
 
     uint32_t kbps = static_cast<uint32_t>((static_cast<uint64_t>(format.avgBytesPerSec) * 8 + 500) / 1000);
     uint32_t seconds = 0;
-    if (haveData && haveFact && tag != kTagPcm && dataSize > 0)
+    if (haveData && haveFact && factSamples != 0 && tag != kTagPcm && dataSize > 0)
     {
         // Compressed data: the sample count, in the share of the data that
         // the file holds.
@@ -213,7 +213,7 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
         if (reader.Seek(dataStart) && reader.Read(frame, sizeof frame) == sizeof frame)
             kbps = MpegFrameKbps(frame);
         if (seconds == 0 && kbps != 0)
-            seconds = Seconds(present * 8, static_cast<uint64_t>(kbps) * 1000);
+            seconds = Seconds(present, static_cast<uint64_t>(kbps) * 125);  // bytes per second
     }
 
     const uint32_t index = info->AddAudioTrack();
