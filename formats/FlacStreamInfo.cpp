@@ -64,7 +64,8 @@ int ViewSeek(FLAC__IOHandle handle, FLAC__int64 offset, int whence)
                          : whence == SEEK_CUR ? static_cast<int64_t>(view.position)
                          : whence == SEEK_END ? static_cast<int64_t>(view.length)
                                               : -1;
-    if (from < 0 || (offset > 0 && offset > static_cast<int64_t>(view.length) - from) || (offset < 0 && -offset > from))
+    if (from < 0 || (offset > 0 && offset > static_cast<int64_t>(view.length) - from) ||
+        (offset < 0 && offset < -from))
         return -1;
     view.position = static_cast<uint64_t>(from + offset);
     return 0;

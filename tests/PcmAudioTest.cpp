@@ -312,7 +312,8 @@ TEST(Aiff, ChunkWalk)
     };
     const Case cases[] = {
         // 24000 frames of 16 bits at 8 kHz: 3 s.
-        {"AIFF", Form("AIFF", Comm(1, 24000, 16, kRate8000) + Ssnd(48000)), "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 3s"},
+        {"AIFF", Form("AIFF", Comm(1, 24000, 16, kRate8000) + Ssnd(48000)),
+         "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 3s"},
         // An odd-sized name chunk with its pad byte first.
         {"odd chunk", Form("AIFF", BeChunk("NAME", "abc") + Comm(1, 24000, 16, kRate8000) + Ssnd(48000)),
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 3s"},
