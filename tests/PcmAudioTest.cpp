@@ -398,3 +398,49 @@ TEST(PcmAudio, ClaimedFilesNeverReachTheMpegSearch)
     EXPECT_EQ("", Analyse(Form("AIFF", BeChunk("SSND", mpeg))));
     EXPECT_EQ("", Analyse("fLaC" + mpeg));
 }
+
+// Every fixture cut short: once the headers that give the channels and the
+// rate are in, the file is recognised with the same type, codec, channels
+// and rate, and no longer a duration than the whole file's.
+TEST(PcmAudio, CutFixturesKeepTheirEssentials)
+{
+    const char* const files[] = {
+        "flac/s24-mono-48000.flac",        "flac/id3v2-s16-mono-8000.flac",   "wave/sox-s16-5.1-8000.wav",
+        "wave/sox-ima-mono-8000.wav",      "wave/ffmpeg-rf64-s16-mono-8000.wav", "wave/ffmpeg-mp3-mono-22050.wav",
+        "aiff/sox-s16-stereo-22050.aiff",  "aiff/ffmpeg-ima4-mono-16000.aifc",
+    };
+    const std::string dir = TestFiles::TempDir();
+    for (const char* name : files)
+    {
+        const std::string bytes = Fixture(name);
+        CMediaInfo* raw = nullptr;
+        TestFiles::WriteFile(dir + "/cut", bytes);
+        ASSERT_TRUE(TestFiles::Analyse(dir + "/cut", raw)) << name;
+        const std::unique_ptr<CMediaInfo> whole(raw);
+        bool seen = false;
+        for (size_t n = 0; n < bytes.size(); n += n < 400 ? 1 : 1 + bytes.size() / 40)
+        {
+            // A fresh file each time: truncating one that holds data makes
+            // the file system write it out first.
+            std::remove((dir + "/cut").c_str());
+            TestFiles::WriteFile(dir + "/cut", bytes.substr(0, n));
+            const bool recognised = TestFiles::Analyse(dir + "/cut", raw);
+            const std::unique_ptr<CMediaInfo> cut(raw);
+            EXPECT_TRUE(recognised || !seen) << name << " cut at " << n << " after a shorter cut was recognised";
+            seen = seen || recognised;
+            if (!recognised)
+                continue;
+            EXPECT_STREQ(whole->GetType(), cut->GetType()) << name << " cut at " << n;
+            ASSERT_EQ(1u, cut->GetAudioTrackCount()) << name << " cut at " << n;
+            // WAVE_FORMAT_EXTENSIBLE cut before its sub-format names no codec.
+            if (std::string(cut->GetAudioCodec(0)) != "Inconnu (0xFFFE)")
+            {
+                EXPECT_STREQ(whole->GetAudioCodec(0), cut->GetAudioCodec(0)) << name << " cut at " << n;
+            }
+            EXPECT_EQ(whole->GetAudioChannels(0), cut->GetAudioChannels(0)) << name << " cut at " << n;
+            EXPECT_EQ(whole->GetAudioSampleRate(0), cut->GetAudioSampleRate(0)) << name << " cut at " << n;
+            EXPECT_LE(cut->GetAudioDuration(0), whole->GetAudioDuration(0)) << name << " cut at " << n;
+        }
+        EXPECT_TRUE(seen) << name;
+    }
+}
