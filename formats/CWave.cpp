@@ -159,6 +159,8 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
             dataStart = body;
             if (size32 == kSizeInDs64)
                 size = wide ? ds64.dataSize : length - body;  // RIFF: a stream of unknown length
+            else if (!wide && length - body > 0xFFFFFFFFu && ((length - body) & 0xFFFFFFFFu) == size32)
+                size = length - body;  // data past 4 GiB whose writer kept the size's low 32 bits
             dataSize = size;
         }
         else if (wide && size32 == kSizeInDs64)

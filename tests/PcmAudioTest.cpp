@@ -2,6 +2,8 @@
 // (tests/data/make-pcm.sh) and on files built byte by byte.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -273,6 +275,22 @@ TEST(Wave, ChunkWalk)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.track ? Record("WAVE Audio", c.track) : "", Analyse(c.bytes)) << c.what;
+}
+
+// A plain RIFF file whose data runs past 4 GiB: some writers keep the low 32
+// bits of the size. Sparse, so it costs no disk space.
+TEST(Wave, DataPastFourGigabytes)
+{
+    const uint64_t dataBytes = (uint64_t(1) << 32) + 32000;  // 268435 s and 2 s at 16 kB/s
+    const std::string head = Riff(kPcmMono8k + "data" + Le32(32000));
+    const std::string path = TestFiles::TempDir() + "/large.wav";
+    TestFiles::WriteFile(path, head);
+    ASSERT_EQ(0, truncate(path.c_str(), static_cast<off_t>(head.size() + dataBytes)));
+    CMediaInfo* raw = nullptr;
+    ASSERT_TRUE(TestFiles::Analyse(path, raw));
+    const std::unique_ptr<CMediaInfo> info(raw);
+    EXPECT_EQ(Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 268437s"), TestFiles::Summary(*info));
+    std::remove(path.c_str());
 }
 
 // ---- AIFF ----
