@@ -3,9 +3,12 @@
 #include <wx/filename.h>
 
 #include "formats/CAsf.h"
+#include "formats/CAiff.h"
 #include "formats/CAvi.h"
+#include "formats/CFlac.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
+#include "formats/CWave.h"
 #include "model/CMediaInfo.h"
 
 namespace
@@ -22,6 +25,9 @@ CFormat* (*const kChain[])(CMediaInfo*) = {
     Make<CAvi>,
     Make<COgm>,
     Make<CAsf>,
+    Make<CFlac>,
+    Make<CWave>,
+    Make<CAiff>,
     Make<CMp3>,
 };
 }

@@ -10,9 +10,12 @@
 
 #include "formats/CAnalyser.h"
 #include "formats/CAsf.h"
+#include "formats/CAiff.h"
 #include "formats/CAvi.h"
+#include "formats/CFlac.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
+#include "formats/CWave.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
@@ -50,6 +53,12 @@ bool FuzzInput::TargetFromName(const std::string& name, Target& target)
         target = Mp3;
     else if (name == "asf")
         target = Asf;
+    else if (name == "flac")
+        target = Flac;
+    else if (name == "wave")
+        target = Wave;
+    else if (name == "aiff")
+        target = Aiff;
     else
         return false;
     return true;
@@ -76,6 +85,12 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
             recognised = RunFormat<COgm>(*info, full);
         else if (target == Asf)
             recognised = RunFormat<CAsf>(*info, full);
+        else if (target == Flac)
+            recognised = RunFormat<CFlac>(*info, full);
+        else if (target == Wave)
+            recognised = RunFormat<CWave>(*info, full);
+        else if (target == Aiff)
+            recognised = RunFormat<CAiff>(*info, full);
         else
             recognised = RunFormat<CMp3>(*info, full);
     }

@@ -18,7 +18,10 @@ public:
         Avi,
         Ogm,
         Mp3,
-        Asf
+        Asf,
+        Flac,
+        Wave,
+        Aiff,
     };
 
     static bool TargetFromName(const std::string& name, Target& target);

@@ -1,5 +1,6 @@
 // libFuzzer entry: one binary per analyser target, chosen at build time
-// with VIMETRA_FUZZ_TARGET (chain, avi, ogm, mp3 or asf).
+// with VIMETRA_FUZZ_TARGET (chain, or the name of one analyser: see
+// fuzz/CMakeLists.txt).
 #include <cstdio>
 #include <cstdlib>
 

@@ -45,7 +45,16 @@ std::vector<std::string> FilesUnder(const std::string& dir)
     return files;
 }
 
-const char* const Targets[] = {"chain", "avi", "ogm", "mp3", "asf"};
+const char* const Targets[] = {
+    "chain",
+    "avi",
+    "ogm",
+    "mp3",
+    "asf",
+    "flac",
+    "wave",
+    "aiff",
+};
 }
 
 TEST(FuzzReplay, KeptInputsRunClean)
