@@ -1,6 +1,7 @@
 #include "formats/COgm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,6 @@ namespace
 {
 const long kBlockSize = 32768;        // bytes handed to the sync layer per read
 const int64_t kGaugeMax = 32760;      // largest gauge range
-const uint32_t kPagesPerYield = 100;  // events run at every 102nd page
 const uint16_t kVorbisTag = 0x674F;
 
 // OGM stream header: the packet type byte, then a 56-byte structure. Offsets
@@ -77,8 +77,19 @@ long double UnitsPerSecond(const unsigned char* header)
 }
 }
 
+// The window's events run whenever this much time has passed since they
+// last ran, whatever the page size and the storage speed: the window answers
+// within twice this time.
+std::chrono::milliseconds COgm::eventInterval(50);
+
+void COgm::SetEventInterval(std::chrono::milliseconds interval)
+{
+    eventInterval = interval;
+}
+
 COgm::COgm(CMediaInfo* record)
-    : CFormat(record), progressShift(0), pageCounter(0), videoRegistered(false), videoSerial(0), cancelled(false)
+    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), videoRegistered(false), videoSerial(0),
+      cancelled(false)
 {
 }
 
@@ -93,6 +104,9 @@ bool COgm::Open(const wxString& fileName)
         return false;
     if (std::memcmp(signature, "OggS", 4) != 0)
         return false;
+    // A file that keeps growing while it is read must not make the scan
+    // endless: nothing past the length it had here is read.
+    startLength = std::max<wxFileOffset>(file->Length(), 0);
     return file->Seek(0, wxFromStart);
 }
 
@@ -157,12 +171,17 @@ long COgm::ReadPage(ogg_sync_state* sync, ogg_page* page)
             return length;
         if (length < 0)
             continue;  // bytes skipped: damaged data or a bad checksum
-        char* buffer = ogg_sync_buffer(sync, kBlockSize);
+        const wxFileOffset left = static_cast<wxFileOffset>(startLength) - readSoFar;
+        if (left <= 0)
+            return 0;
+        const long wanted = static_cast<long>(std::min<wxFileOffset>(left, kBlockSize));
+        char* buffer = ogg_sync_buffer(sync, wanted);
         if (buffer == nullptr)
             return -2;
-        const size_t count = file->Read(buffer, kBlockSize);
+        const size_t count = file->Read(buffer, static_cast<size_t>(wanted));
         if (count == 0)
             return 0;
+        readSoFar += static_cast<wxFileOffset>(count);
         ogg_sync_wrote(sync, static_cast<long>(count));
     }
 }
@@ -318,35 +337,29 @@ void COgm::StartProgress(wxGauge* gauge)
 {
     // Positions are 64-bit so that files past 2 and 4 GiB still move the
     // gauge forward; the shift brings the length under the gauge's limit.
-    wxFileOffset length = file->Length();
-    if (length < 0)
-        length = 0;
+    const wxFileOffset length = static_cast<wxFileOffset>(startLength);
     progressShift = 0;
     while ((length >> progressShift) > kGaugeMax)
         ++progressShift;
     gauge->SetRange(static_cast<int>(length >> progressShift));
     gauge->SetValue(0);
-    pageCounter = 0;
+    lastYield = std::chrono::steady_clock::now();
 }
 
 void COgm::StepProgress(wxGauge* gauge, wxApp* app)
 {
-    wxFileOffset position = file->Tell();
-    if (position < 0)
-        position = 0;
-    int value = static_cast<int>(std::min<wxFileOffset>(position >> progressShift, kGaugeMax));
-    // A file that grew since the scan began must not push the gauge past its range.
-    if (value > gauge->GetRange())
-        value = gauge->GetRange();
+    // The reader never goes past the length the file had at the start, so
+    // the gauge never goes past its range.
+    const int value = static_cast<int>(std::min<wxFileOffset>(readSoFar >> progressShift, kGaugeMax));
     gauge->SetValue(value);
-    if (pageCounter > kPagesPerYield)
+    // steady_clock is read through the vDSO: a few nanoseconds a page.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield >= eventInterval)
     {
         if (app != nullptr)
             app->Yield(false);
-        pageCounter = 0;
-    }
-    else
-    {
-        ++pageCounter;
+        // Measured after the events ran, so that a slow handler does not
+        // make the next call come at once.
+        lastYield = std::chrono::steady_clock::now();
     }
 }

@@ -1,6 +1,7 @@
 #ifndef VIMETRA_FORMATS_COGM_H
 #define VIMETRA_FORMATS_COGM_H
 
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 
@@ -21,6 +22,10 @@ public:
     bool Open(const wxString& fileName) override;
     // Stops a running scan once its next page has been read.
     void Cancel() override { cancelled = true; }
+    // How often a scan with a gauge lets the window's events run (50 ms).
+    // Tests of the window shorten it so that a scan of a few megabytes,
+    // over in milliseconds, still lets events run.
+    static void SetEventInterval(std::chrono::milliseconds interval);
 
 private:
     // > 0: length of the page now in page; 0: end of file; -2: no buffer.
@@ -37,7 +42,9 @@ private:
     void StepProgress(wxGauge* gauge, wxApp* app);
 
     uint32_t progressShift;    // file positions >> shift go to the gauge
-    uint32_t pageCounter;      // pages since the last Yield
+    uint64_t startLength;      // file length when Open succeeded: the end of every read
+    int64_t readSoFar;         // bytes handed to the sync layer (file position)
+    std::chrono::steady_clock::time_point lastYield;  // when the window's events last ran
     bool videoRegistered;
     uint32_t videoSerial;
     OggPacketCounter videoPackets;
@@ -46,6 +53,7 @@ private:
     // for them.
     std::unordered_map<uint32_t, uint32_t> audioSerials;
     bool cancelled;
+    static std::chrono::milliseconds eventInterval;
 };
 
 #endif

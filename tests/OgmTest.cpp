@@ -604,3 +604,23 @@ TEST(OggPacketCounter, AgreesWithTheStreamLayer)
         ogg_stream_clear(&reader);
     }
 }
+
+// A file that grows during the scan: only the length it had when it was
+// opened is read, so a file written forever cannot make the scan endless.
+TEST(Ogm, ReadsUpToTheLengthAtOpen)
+{
+    const std::string path = TestFiles::TempDir() + "/growing.ogg";
+    TestFiles::WriteFile(path, Page(1, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) + Page(1, 1, 0, 8000 * 5, {"a"}));
+    CMediaInfo info;
+    {
+        COgm ogm(&info);
+        ASSERT_TRUE(ogm.Open(wxString::FromUTF8(path.c_str())));
+        FILE* out = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(nullptr, out);
+        const std::string more = Page(1, 2, 0, 8000 * 60, {"a"});
+        std::fwrite(more.data(), 1, more.size(), out);
+        std::fclose(out);
+        EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
+    }
+    EXPECT_EQ(5u, info.GetAudioDuration(0));
+}
