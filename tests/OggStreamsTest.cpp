@@ -61,10 +61,10 @@ Scanned ScanWith(const std::string& path, uint64_t wholeScanLimit)
 // Reads the file whole, then at both ends even when it is small, and checks
 // that the two records agree field by field. Returns the whole scan's, and
 // whether the ends were used.
-Scanned ScanBothWays(const std::string& path, bool* bothEndsUsed = nullptr)
+Scanned ScanBothWays(const std::string& path, bool* bothEndsUsed = nullptr, uint64_t wholeScanLimit = 0)
 {
     const Scanned whole = ScanWith(path, kAlwaysWhole);
-    const Scanned ends = ScanWith(path, 0);
+    const Scanned ends = ScanWith(path, wholeScanLimit);
     EXPECT_FALSE(whole.bothEnds);
     EXPECT_EQ(whole.analysed, ends.analysed);
     EXPECT_EQ(whole.summary, ends.summary);
@@ -74,11 +74,11 @@ Scanned ScanBothWays(const std::string& path, bool* bothEndsUsed = nullptr)
     return whole;
 }
 
-Scanned ScanBytes(const std::string& bytes, bool* bothEndsUsed = nullptr)
+Scanned ScanBytes(const std::string& bytes, bool* bothEndsUsed = nullptr, uint64_t wholeScanLimit = 0)
 {
     const std::string path = TestFiles::TempDir() + "/s.ogg";
     TestFiles::WriteFile(path, bytes);
-    const Scanned result = ScanBothWays(path, bothEndsUsed);
+    const Scanned result = ScanBothWays(path, bothEndsUsed, wholeScanLimit);
     unlink(path.c_str());
     return result;
 }
@@ -250,4 +250,108 @@ TEST(OggStreams, AverageBitratesOfSeveralStreams)
               "audio=[Ogg Opus] 1ch 48000Hz 8kbps 10s\n"
               "audio=[Ogg FLAC] 1ch 8000Hz 4kbps 10s",
               result.summary);
+}
+
+namespace
+{
+const uint64_t kDefaultLimit = 1 << 20;  // what the analyser reads whole by default
+
+// Streams of `pages` data pages of 4000 bytes each, interleaved page by page,
+// each from its own first page; stream k at granule position rate × i on
+// page i (one second a page). Page numbers run on from firstPageNo.
+std::string Interleaved(const std::vector<std::pair<uint32_t, std::string>>& heads, uint32_t rate, int pages,
+                        bool withFirstPages = true, uint32_t firstPageNo = 1)
+{
+    std::string out;
+    if (withFirstPages)
+        for (const auto& head : heads)
+            out += Page(head.first, 0, kFirst, 0, {head.second});
+    for (int i = 1; i <= pages; ++i)
+        for (const auto& head : heads)
+            out += Page(head.first, firstPageNo + static_cast<uint32_t>(i) - 1, i == pages ? kLast : 0,
+                        static_cast<int64_t>(rate) * i, {std::string(4000, 'd')});
+    return out;
+}
+}
+
+// Files above a megabyte: read at both ends exactly when the ends give the
+// same record, and read whole otherwise. The two records agree on every one.
+TEST(OggStreams, BothEndsOrWhole)
+{
+    const std::string vorbis = VorbisId(2, 44100, 128000);
+    const std::string text = std::string("\x01text\0\0\0\0", 9) + std::string(48, '\0');
+    const std::string video = std::string("\x01video\0\0\0XVID", 13) + std::string(4, '\0') +
+                              std::string("\x80\x1A\x06\0\0\0\0\0\x01\0\0\0\0\0\0\0", 16) + std::string(24, '\0');
+    std::string cutEnd = Interleaved({{1, vorbis}}, 44100, 400);
+    cutEnd.resize(cutEnd.size() - 10);
+    std::string damagedStart = Interleaved({{1, vorbis}}, 44100, 400);
+    damagedStart.insert(100, "garbage");
+    std::string damagedEnd = Interleaved({{1, vorbis}}, 44100, 400);
+    damagedEnd.insert(damagedEnd.size() - 5000, "garbage");
+    // A short stream that ends more than a megabyte before the end.
+    std::string early = Page(1, 0, kFirst, 0, {vorbis}) + Page(2, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) +
+                        Page(2, 1, kLast, 8000 * 9, {"x"}) + Interleaved({{1, vorbis}}, 44100, 400, false);
+    const struct
+    {
+        const char* what;
+        std::string file;
+        bool bothEnds;
+    } cases[] = {
+        {"one Vorbis stream", Interleaved({{1, vorbis}}, 44100, 400), true},
+        {"two audio streams that state their bitrates, and a text stream",
+         Interleaved({{1, vorbis}, {2, SpeexHead(1, 44100, 24000)}, {3, text}}, 44100, 200), true},
+        {"an Opus stream beside a text stream: its own bytes make its bitrate",
+         Interleaved({{1, OpusHead(2, 312, 48000)}, {3, text}}, 48000, 200), false},
+        {"a file with a video stream", Interleaved({{1, video}, {2, vorbis}}, 44100, 200), false},
+        {"a chain whose last link reuses no serial",
+         Interleaved({{1, vorbis}}, 44100, 200) + Interleaved({{2, VorbisId(1, 22050, 64000)}}, 22050, 200), false},
+        {"a chain whose last link reuses the serial, its first page near the end",
+         Interleaved({{1, vorbis}}, 44100, 300) + Interleaved({{1, VorbisId(1, 22050, 64000)}}, 22050, 2), false},
+        {"the last page cut off", cutEnd, false},
+        {"damage among the first pages", damagedStart, false},
+        {"damage near the end", damagedEnd, false},
+        {"a stream that ends far from the end", early, false},
+        {"Opus and FLAC without stated bitrates, in one file",
+         Interleaved({{1, OpusHead(2, 312, 48000)}, {2, FlacHead(1, 8000, 0)}}, 8000, 200), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.file.size(), kDefaultLimit);
+        bool bothEnds = !c.bothEnds;
+        const Scanned whole = ScanBytes(c.file, &bothEnds, kDefaultLimit);
+        EXPECT_TRUE(whole.analysed);
+        EXPECT_EQ(c.bothEnds, bothEnds);
+        EXPECT_NE(std::string::npos, whole.summary.find("audio=")) << whole.summary;
+    }
+    // Files of a megabyte or less are read whole.
+    bool bothEnds = true;
+    ScanBytes(Interleaved({{1, vorbis}}, 44100, 200), &bothEnds, kDefaultLimit);
+    EXPECT_FALSE(bothEnds);
+}
+
+// A sparse file above 4 GiB: the first pages, a hole, the last pages.
+TEST(OggStreams, BothEndsOfAFileAboveFourGiB)
+{
+    const std::string path = TestFiles::TempDir() + "/huge.ogg";
+    const std::string head = Page(5, 0, kFirst, 0, {VorbisId(2, 48000, 192000)}) +
+                             Page(6, 0, kFirst, 0, {SpeexHead(1, 16000, 27800)}) + Page(5, 1, 0, 48000, {"a"});
+    const std::string tail = Page(6, 1000, 0, INT64_C(16000) * 3 * 3600, {"s"}) +
+                             Page(5, 1000, kLast, INT64_C(48000) * 3 * 3600, {"a"}) +
+                             Page(6, 1001, kLast, INT64_C(16000) * 3 * 3600 + 16000, {"s"});
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, out);
+    std::fwrite(head.data(), 1, head.size(), out);
+    ASSERT_EQ(0, fseeko(out, INT64_C(4) << 30 | 12345, SEEK_SET));
+    std::fwrite(tail.data(), 1, tail.size(), out);
+    ASSERT_EQ(0, std::fclose(out));
+
+    bool bothEnds = false;
+    const Scanned whole = ScanBothWays(path, &bothEnds, kDefaultLimit);
+    unlink(path.c_str());
+    EXPECT_TRUE(bothEnds);
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[Ogg Vorbis] 2ch 48000Hz 192kbps 10800s\n"
+              "audio=[Ogg Speex] 1ch 16000Hz 28kbps 10801s",
+              whole.summary);
 }
