@@ -568,7 +568,13 @@ bool COgm::ReadEnd(int64_t handledUpTo)
             break;
     }
     if (!ok)
-        return file->Seek(readSoFar, wxFromStart) && false;
+    {
+        // The whole scan goes on from where its reads stopped; should the
+        // file refuse to go back there, it reads nothing more.
+        if (!file->Seek(readSoFar, wxFromStart))
+            startLength = static_cast<uint64_t>(readSoFar);
+        return false;
+    }
 
     for (std::string& last : lastPages)
     {
