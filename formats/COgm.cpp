@@ -143,6 +143,12 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
     }
 
     info->SetDuration(0);
+    // A file that may be read at both ends: no read-ahead (as opened) until
+    // the whole scan is decided on, or the kernel reads megabytes that are
+    // never used.
+    const bool mayReadEnd = startLength > wholeScanLimit;
+    if (!mayReadEnd)
+        AdviseReadAhead(true);
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_page page;
@@ -176,6 +182,8 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
                 readBothEnds = true;
                 break;
             }
+            if (mayReadEnd)
+                AdviseReadAhead(true);
         }
     }
     ogg_sync_clear(&sync);
