@@ -180,6 +180,10 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
             if (MayReadBothEnds() && ReadEnd(handledUpTo))
             {
                 readBothEnds = true;
+                // Everything the record needs is read: the gauge goes to its
+                // end before it is reset.
+                if (gauge != nullptr)
+                    gauge->SetValue(static_cast<int>(std::min<uint64_t>(startLength >> progressShift, kGaugeMax)));
                 break;
             }
             if (mayReadEnd)

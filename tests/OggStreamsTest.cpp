@@ -176,7 +176,7 @@ TEST(OggStreams, CraftedHeaders)
     } cases[] = {
         {"Opus: pre-skip of 3840 samples is no part of the duration; 48000 Hz whatever the input rate",
          AudioStream(1, OpusHead(2, 3840, 44100), 10, 4800 * 5 + 384),
-         // last granule 240000 + 3840: 5 s; 11 pages of 128 to 156 bytes.
+         // last granule 240000 + 3840: 5 s; 47 + 10 × 128 bytes over 5 s.
          "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
          "audio=[Ogg Opus] 2ch 48000Hz 2kbps 5s"},
         {"Opus: a stream that ends within its pre-skip lasts 0 s",
@@ -217,7 +217,7 @@ TEST(OggStreams, CraftedHeaders)
          "audio=[Ogg Vorbis] 1ch 8000Hz 8kbps 7s"},
         {"Vorbis without a nominal bitrate: the average of a file of one stream",
          AudioStream(1, VorbisId(1, 8000, 0), 4, 8000, 1000),
-         // 4 × 1028 + 58 + 30 bytes over 4 s.
+         // 58 + 4 × 1031 bytes over 4 s.
          "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
          "audio=[Ogg Vorbis] 1ch 8000Hz 8kbps 4s"},
     };
@@ -234,7 +234,8 @@ TEST(OggStreams, CraftedHeaders)
 // duration, which only a whole scan can count.
 TEST(OggStreams, AverageBitratesOfSeveralStreams)
 {
-    // Stream 1: 10 pages of 1000 + 28 bytes, head 47; stream 2 half of it.
+    // Stream 1: its first page of 47 bytes and 10 pages of 1031; stream 2: 79
+    // bytes and 5 pages of 1031.
     std::string file = Page(1, 0, kFirst, 0, {OpusHead(1, 0, 48000)}) + Page(2, 0, kFirst, 0, {FlacHead(1, 8000, 0)});
     for (uint32_t i = 1; i <= 10; ++i)
     {
@@ -245,7 +246,7 @@ TEST(OggStreams, AverageBitratesOfSeveralStreams)
     bool bothEnds = true;
     const Scanned result = ScanBytes(file, &bothEnds);
     EXPECT_FALSE(bothEnds);
-    // (47 + 10 × 1028) × 8 / 10 s and (79 + 5 × 1028) × 8 / 10 s.
+    // (47 + 10 × 1031) × 8 / 10 s and (79 + 5 × 1031) × 8 / 10 s.
     EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
               "audio=[Ogg Opus] 1ch 48000Hz 8kbps 10s\n"
               "audio=[Ogg FLAC] 1ch 8000Hz 4kbps 10s",
