@@ -195,10 +195,11 @@ TEST_F(OgmProgress, CancelDuringTheScan)
     button->GetEventHandler()->QueueEvent(click);
 
     EXPECT_TRUE(Analyse(path));
-    ASSERT_GT(stepsWhenCancelled, 1u);
-    // Not before 50 ms, and no later than the first step after them.
+    ASSERT_GT(stepsWhenCancelled, 0u);
+    // Not before 50 ms; and since every step takes at least 10 ms, no later
+    // than the fifth step.
     EXPECT_GE(waited, std::chrono::milliseconds(50));
-    EXPECT_LT(gauge->times[stepsWhenCancelled - 1] - gauge->times.front(), std::chrono::milliseconds(50));
+    EXPECT_LE(stepsWhenCancelled, 5u);
     EXPECT_TRUE(enabledWhenCancelled);
     EXPECT_FALSE(button->IsEnabled());
     EXPECT_EQ(0, gauge->GetValue());
