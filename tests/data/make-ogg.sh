@@ -2,8 +2,10 @@
 # Builds the Ogg and OGM fixtures under ogg/ from synthetic sources:
 # ffmpeg makes the raw material (sine tones, a test picture, an SRT file is
 # written here), oggenc and ffmpeg's libvorbis encode Vorbis, ogmmerge muxes
-# the OGM files. Needs ffmpeg, oggenc (vorbis-tools), lame and ogmmerge
-# (ogmtools). Serial numbers are random in oggenc and ogmmerge, so a rerun
+# the OGM files; opusenc, flac, speexenc and ffmpeg make the Opus, FLAC,
+# Speex and Theora files. Needs ffmpeg (with libopus, libspeex, libtheora),
+# oggenc (vorbis-tools), lame, ogmmerge (ogmtools), opusenc (opus-tools),
+# flac and speexenc (speex). Serial numbers are random in oggenc and ogmmerge, so a rerun
 # gives different bytes but the same analysis.
 set -eu
 cd "$(dirname "$0")"
