@@ -5,8 +5,8 @@
 # the OGM files; opusenc, flac, speexenc and ffmpeg make the Opus, FLAC,
 # Speex and Theora files. Needs ffmpeg (with libopus, libspeex, libtheora),
 # oggenc (vorbis-tools), lame, ogmmerge (ogmtools), opusenc (opus-tools),
-# flac and speexenc (speex). Serial numbers are random in oggenc and ogmmerge, so a rerun
-# gives different bytes but the same analysis.
+# flac and speexenc (speex). Serial numbers are random where no option sets
+# them, so a rerun gives different bytes but the same analysis.
 set -eu
 cd "$(dirname "$0")"
 out=ogg
