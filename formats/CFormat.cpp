@@ -30,6 +30,10 @@ bool CFormat::OpenFile(const wxString& fileName)
         ::close(fd);
         return false;
     }
+    // Analysers read headers here and there: no read-ahead of data they
+    // never use (megabytes per file on a cold cache). A format that reads a
+    // file through asks for it (AdviseReadAhead).
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     FILE* stream = ::fdopen(fd, "rb");
     if (stream == nullptr)
     {
@@ -38,4 +42,12 @@ bool CFormat::OpenFile(const wxString& fileName)
     }
     file->Attach(stream, fileName);
     return true;
+}
+
+void CFormat::AdviseReadAhead(bool sequential)
+{
+    // Only advice: a file system that ignores it costs reads, not results.
+    FILE* stream = file->fp();
+    if (stream != nullptr)
+        ::posix_fadvise(::fileno(stream), 0, 0, sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
 }

@@ -30,7 +30,10 @@ protected:
     // devices and folders are refused without ever blocking: the open does
     // not wait, and the type is checked on the opened descriptor, so a path
     // swapped after a check cannot make it wait either.
+    // The file is opened without read-ahead, as fits reading headers.
     bool OpenFile(const wxString& fileName);
+    // Read-ahead on (a format about to read the file through) or off.
+    void AdviseReadAhead(bool sequential);
 
     wxFFile* file;     // owned, created closed
     CMediaInfo* info;  // not owned

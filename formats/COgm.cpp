@@ -1,6 +1,7 @@
 #include "formats/COgm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,10 @@
 
 #include "formats/AudioCodecTable.h"
 #include "formats/ByteOrder.h"
+#include "formats/OggFlacHeader.h"
+#include "formats/OpusHeader.h"
+#include "formats/OggSpeexHeader.h"
+#include "formats/TheoraHeader.h"
 #include "formats/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -22,8 +27,21 @@ namespace
 {
 const long kBlockSize = 32768;        // bytes handed to the sync layer per read
 const int64_t kGaugeMax = 32760;      // largest gauge range
-const uint32_t kPagesPerYield = 100;  // events run at every 102nd page
 const uint16_t kVorbisTag = 0x674F;
+// Codec texts of the Ogg audio mappings, in the style of the table's "Ogg
+// Vorbis" row.
+const char* const kOpusCodec = "Ogg Opus";
+const char* const kFlacCodec = "Ogg FLAC";
+const char* const kSpeexCodec = "Ogg Speex";
+
+const uint64_t kWholeScanLimit = 1 << 20;  // files up to 1 MiB are read whole
+// The end of a file is read backwards in windows of growing size, up to
+// this many bytes, until every audio stream's last page is found.
+const int64_t kFirstEndWindow = 16384;
+const int64_t kEndLimit = 1 << 20;
+// Beyond this many streams at the start, the file is read whole: the set of
+// serial numbers that the end is checked against stays small.
+const size_t kMaxFirstLinkStreams = 1024;
 
 // OGM stream header: the packet type byte, then a 56-byte structure. Offsets
 // from the first byte of the packet, little-endian.
@@ -44,20 +62,24 @@ int64_t Le64(const unsigned char* p)
     return static_cast<int64_t>(ByteOrder::Le64(p));
 }
 
-// Seconds from a page's granule position at the given rate, to the nearest
-// second: the position as a 32-bit float, divided by the rate in 32-bit
-// float, plus 0.5 truncated. A page without a known position (granule
-// position -1, or any negative value) gives 0, so it never raises a duration.
-uint32_t GranuleSeconds(const ogg_page* page, float rate)
+// Seconds from a position (samples or frames) at the given rate, to the
+// nearest second: the position as a 32-bit float, divided by the rate in
+// 32-bit float, plus 0.5 truncated. A page on which no packet ends counts one
+// more.
+uint32_t PositionSeconds(uint64_t position, const ogg_page* page, float rate)
 {
-    const int64_t granule = ogg_page_granulepos(page);
-    if (granule < 0 || rate == 0.0f)
+    if (rate == 0.0f)
         return 0;
-    uint64_t position = static_cast<uint64_t>(granule);
     if (ogg_page_packets(page) == 0)
         ++position;
     const float seconds = static_cast<float>(position) / rate;
     return Low32(static_cast<long double>(static_cast<double>(seconds) + 0.5));
+}
+
+// kbit/s from bytes over seconds, to the nearest unit.
+uint32_t Kbps(long double bytes, long double seconds)
+{
+    return Low32(bytes * 8.0L / (seconds * 1000.0L) + 0.5L);
 }
 
 // The 4 subtype bytes as a text that ends at the fourth byte or at an earlier
@@ -77,8 +99,20 @@ long double UnitsPerSecond(const unsigned char* header)
 }
 }
 
+// The window's events run whenever this much time has passed since they
+// last ran, whatever the page size and the storage speed: the window answers
+// within twice this time.
+std::chrono::milliseconds COgm::eventInterval(50);
+
+void COgm::SetEventInterval(std::chrono::milliseconds interval)
+{
+    eventInterval = interval;
+}
+
 COgm::COgm(CMediaInfo* record)
-    : CFormat(record), progressShift(0), pageCounter(0), videoRegistered(false), videoSerial(0), cancelled(false)
+    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit),
+      readBothEnds(false), bytesSkipped(false), firstPages(0), videoRegistered(false), videoSerial(0),
+      videoGranuleShift(-1), videoFramesFromOne(false), cancelled(false)
 {
 }
 
@@ -93,6 +127,9 @@ bool COgm::Open(const wxString& fileName)
         return false;
     if (std::memcmp(signature, "OggS", 4) != 0)
         return false;
+    // A file that keeps growing while it is read must not make the scan
+    // endless: nothing past the length it had here is read.
+    startLength = std::max<wxFileOffset>(file->Length(), 0);
     return file->Seek(0, wxFromStart);
 }
 
@@ -106,11 +143,18 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
     }
 
     info->SetDuration(0);
+    // A file that may be read at both ends: no read-ahead (as opened) until
+    // the whole scan is decided on, or the kernel reads megabytes that are
+    // never used.
+    const bool mayReadEnd = startLength > wholeScanLimit;
+    if (!mayReadEnd)
+        AdviseReadAhead(true);
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     ogg_page page;
     long result;
     bool failed = false;
+    bool firstPagesOver = false;
     for (;;)
     {
         result = ReadPage(&sync, &page);
@@ -118,11 +162,32 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
             break;
         if (gauge != nullptr)
             StepProgress(gauge, app);
-        const bool handled = ogg_page_bos(&page) ? HandleFirstPage(&page) : HandleFurtherPage(&page);
+        const bool first = ogg_page_bos(&page) != 0;
+        const bool handled = first ? HandleFirstPage(&page) : HandleFurtherPage(&page);
         if (!handled)
         {
             failed = true;
             break;
+        }
+        // The beginning-of-stream pages of a link stand together at its
+        // start: the first other page ends them.
+        if (!firstPagesOver && !first)
+        {
+            firstPagesOver = true;
+            // The pages handled so far end where the sync layer's unread
+            // data begins.
+            const int64_t handledUpTo = readSoFar - (sync.fill - sync.returned);
+            if (MayReadBothEnds() && ReadEnd(handledUpTo))
+            {
+                readBothEnds = true;
+                // Everything the record needs is read: the gauge goes to its
+                // end before it is reset.
+                if (gauge != nullptr)
+                    gauge->SetValue(static_cast<int>(std::min<uint64_t>(startLength >> progressShift, kGaugeMax)));
+                break;
+            }
+            if (mayReadEnd)
+                AdviseReadAhead(true);
         }
     }
     ogg_sync_clear(&sync);
@@ -131,10 +196,9 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
     const uint32_t duration = info->GetDuration();
     uint32_t bitrate = 0;
     if (duration != 0)
-        bitrate = Low32(static_cast<long double>(info->videoBytes) * 8.0L /
-                            (static_cast<long double>(duration) * 1000.0L) +
-                        0.5L);
+        bitrate = Kbps(static_cast<long double>(info->videoBytes), static_cast<long double>(duration));
     info->SetVideoBitrate(bitrate);
+    SetAverageBitrates();
     // Decided by the video duration: a video stream without a frame rate
     // leaves an audio file.
     info->SetType(duration != 0 ? "OGG Movie" : "OGG Audio");
@@ -156,19 +220,31 @@ long COgm::ReadPage(ogg_sync_state* sync, ogg_page* page)
         if (length > 0)
             return length;
         if (length < 0)
-            continue;  // bytes skipped: damaged data or a bad checksum
-        char* buffer = ogg_sync_buffer(sync, kBlockSize);
+        {
+            bytesSkipped = true;  // damaged data or a bad checksum
+            continue;
+        }
+        const wxFileOffset left = static_cast<wxFileOffset>(startLength) - readSoFar;
+        if (left <= 0)
+            return 0;
+        const long wanted = static_cast<long>(std::min<wxFileOffset>(left, kBlockSize));
+        char* buffer = ogg_sync_buffer(sync, wanted);
         if (buffer == nullptr)
             return -2;
-        const size_t count = file->Read(buffer, kBlockSize);
+        const size_t count = file->Read(buffer, static_cast<size_t>(wanted));
         if (count == 0)
             return 0;
+        readSoFar += static_cast<wxFileOffset>(count);
         ogg_sync_wrote(sync, static_cast<long>(count));
     }
 }
 
 bool COgm::HandleFirstPage(ogg_page* page)
 {
+    ++firstPages;
+    if (firstLinkSerials.size() <= kMaxFirstLinkStreams)
+        firstLinkSerials.insert(static_cast<uint32_t>(ogg_page_serialno(page)));
+
     ogg_stream_state stream;
     if (ogg_stream_init(&stream, ogg_page_serialno(page)) != 0)
         return false;
@@ -183,9 +259,37 @@ bool COgm::HandleFirstPage(ogg_page* page)
     if (ogg_stream_packetout(&stream, &packet) == 1)
     {
         const unsigned char* bytes = packet.packet;
+        const size_t size = static_cast<size_t>(packet.bytes);
+        OpusHeader opus;
+        OggFlacHeader flac;
+        OggSpeexHeader speex;
         if (packet.bytes > 6 && std::memcmp(bytes + 1, "vorbis", 6) == 0)
         {
             ok = AddVorbisTrack(&packet, page);
+        }
+        else if (size >= 8 && std::memcmp(bytes, "OpusHead", 8) == 0)
+        {
+            if (opus.Parse(bytes, size))
+                AddTrack(page, kOpusCodec, opus.channels, OpusHeader::kGranuleRate, 0, opus.preSkip);
+        }
+        else if (size >= 5 && std::memcmp(bytes, "\x7F" "FLAC", 5) == 0)
+        {
+            if (flac.Parse(bytes, size))
+                AddTrack(page, kFlacCodec, flac.channels, flac.sampleRate, 0, 0);
+        }
+        else if (size >= 8 && std::memcmp(bytes, "Speex   ", 8) == 0)
+        {
+            if (speex.Parse(bytes, size))
+            {
+                const uint32_t kbps =
+                    speex.bitrate > 0 ? Low32(static_cast<double>(speex.bitrate) * 0.001 + 0.5) : 0;
+                AddTrack(page, kSpeexCodec, speex.channels, speex.rate, kbps, 0);
+            }
+        }
+        else if (size >= 7 && std::memcmp(bytes, "\x80theora", 7) == 0)
+        {
+            if (!videoRegistered)
+                RegisterTheora(&packet, page);
         }
         else if ((bytes[0] & 7) == 1 && packet.bytes >= kOgmHeaderSize)
         {
@@ -194,11 +298,13 @@ bool COgm::HandleFirstPage(ogg_page* page)
             else if (std::memcmp(bytes + kOgmStreamType, "video", 5) == 0)
             {
                 if (!videoRegistered)
-                    RegisterVideo(bytes, page);
+                    RegisterOgmVideo(bytes, page);
             }
             else if (std::memcmp(bytes + kOgmStreamType, "text", 4) == 0)
                 ++info->subtitleCount;
         }
+        // Anything else, a Skeleton stream ("fishead") among them, is no
+        // track.
     }
     // Nothing reads the stream state again: audio pages are only looked at
     // for their granule position, video packets are counted from the page
@@ -214,25 +320,36 @@ bool COgm::AddVorbisTrack(ogg_packet* packet, ogg_page* page)
     vorbis_info_init(&vorbisInfo);
     vorbis_comment_init(&comment);
     const int result = vorbis_synthesis_headerin(&vorbisInfo, &comment, packet);
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
-    if (result >= 0)
-    {
-        const char* name = FindAudioCodec(kVorbisTag);
-        track.SetCodec(name != nullptr ? name : "Inconnu");
-        track.channels = static_cast<uint16_t>(vorbisInfo.channels);
-        track.sampleRate = static_cast<uint32_t>(vorbisInfo.rate);
-        track.bitrate = Low32(static_cast<double>(vorbisInfo.bitrate_nominal) * 0.001 + 0.5);
-    }
+    const uint16_t channels = static_cast<uint16_t>(vorbisInfo.channels);
+    const uint32_t rate = static_cast<uint32_t>(vorbisInfo.rate);
+    const long nominal = vorbisInfo.bitrate_nominal;
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&vorbisInfo);
     if (result < 0)
         return false;
-
-    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)));
-    info->SetAudioTrack(index, track);
-    UpdateAudioDuration(index, page);
+    const char* name = FindAudioCodec(kVorbisTag);
+    // An unset nominal bitrate (-1 or 0) leaves the average.
+    const uint32_t kbps = nominal > 0 ? Low32(static_cast<double>(nominal) * 0.001 + 0.5) : 0;
+    AddTrack(page, name != nullptr ? name : "Inconnu", channels, rate, kbps, 0);
     return true;
+}
+
+void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels, uint32_t rate, uint32_t kbps,
+                    uint32_t preSkip)
+{
+    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)));
+    AudioTrack track;
+    std::memset(&track, 0, sizeof track);
+    track.SetCodec(codec);
+    track.channels = channels;
+    track.sampleRate = rate;
+    track.bitrate = kbps;
+    info->SetAudioTrack(index, track);
+    audioStreams[index].rate = rate;
+    audioStreams[index].preSkip = preSkip;
+    audioStreams[index].averageBitrate = kbps == 0;
+    audioStreams[index].bytes = static_cast<uint64_t>(page->header_len + page->body_len);
+    UpdateAudioDuration(index, page);
 }
 
 void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
@@ -257,10 +374,12 @@ void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
     const int32_t bytesPerSecond = static_cast<int32_t>(Le32(header + kOgmHeight));
     track.bitrate = Low32(static_cast<double>(bytesPerSecond) * 0.008 + 0.5);
     info->SetAudioTrack(index, track);
+    // The header states the bitrate, whatever it says.
+    audioStreams[index].rate = track.sampleRate;
     UpdateAudioDuration(index, page);
 }
 
-void COgm::RegisterVideo(const unsigned char* header, ogg_page* page)
+void COgm::RegisterOgmVideo(const unsigned char* header, ogg_page* page)
 {
     videoRegistered = true;
     videoSerial = static_cast<uint32_t>(ogg_page_serialno(page));
@@ -278,6 +397,24 @@ void COgm::RegisterVideo(const unsigned char* header, ogg_page* page)
     videoPackets.Feed(page, info->videoBytes);
 }
 
+void COgm::RegisterTheora(ogg_packet* packet, ogg_page* page)
+{
+    TheoraHeader theora;
+    if (!theora.Parse(packet))
+        return;  // not a stream libtheora could decode: no video
+    videoRegistered = true;
+    videoSerial = static_cast<uint32_t>(ogg_page_serialno(page));
+    videoGranuleShift = theora.granuleShift;
+    videoFramesFromOne = theora.framesFromOne;
+    info->SetVideoCodec(FormatVideoCodec(FindVideoCodec("theo"), "theo").c_str());
+    info->SetWidth(theora.width);
+    info->SetHeight(theora.height);
+    info->SetFrameRate(static_cast<float>(static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator));
+    UpdateVideoDuration(page);
+    // As for OGM video: every packet counts, the headers included.
+    videoPackets.Feed(page, info->videoBytes);
+}
+
 bool COgm::HandleFurtherPage(ogg_page* page)
 {
     const uint32_t serial = static_cast<uint32_t>(ogg_page_serialno(page));
@@ -288,13 +425,17 @@ bool COgm::HandleFurtherPage(ogg_page* page)
     }
     const auto found = audioSerials.find(serial);
     if (found != audioSerials.end())
+    {
+        audioStreams[found->second].bytes += static_cast<uint64_t>(page->header_len + page->body_len);
         UpdateAudioDuration(found->second, page);
+    }
     return true;
 }
 
 uint32_t COgm::AddAudioSlot(uint32_t serial)
 {
     const uint32_t index = info->AddAudioTrack();
+    audioStreams.resize(index + 1, AudioStream{0, 0, false, 0, -1});
     // A serial met again keeps pointing at its first track.
     audioSerials.emplace(serial, index);
     return index;
@@ -302,51 +443,191 @@ uint32_t COgm::AddAudioSlot(uint32_t serial)
 
 void COgm::UpdateVideoDuration(const ogg_page* page)
 {
-    const uint32_t seconds = GranuleSeconds(page, info->GetFrameRate());
+    // A page without a known position (granule position -1, or any
+    // negative value) never raises a duration.
+    const int64_t granule = ogg_page_granulepos(page);
+    if (granule < 0)
+        return;
+    uint64_t frames = static_cast<uint64_t>(granule);
+    if (videoGranuleShift >= 0)
+    {
+        TheoraHeader theora;
+        theora.granuleShift = videoGranuleShift;
+        theora.framesFromOne = videoFramesFromOne;
+        frames = theora.Frames(granule);
+    }
+    const uint32_t seconds = PositionSeconds(frames, page, info->GetFrameRate());
     if (seconds > info->GetDuration())
         info->SetDuration(seconds);
 }
 
 void COgm::UpdateAudioDuration(uint32_t track, const ogg_page* page)
 {
-    const uint32_t seconds = GranuleSeconds(page, static_cast<float>(info->GetAudioSampleRate(track)));
+    const int64_t granule = ogg_page_granulepos(page);
+    if (granule < 0)
+        return;
+    AudioStream& stream = audioStreams[track];
+    stream.lastGranule = std::max(stream.lastGranule, granule);
+    // Opus: the samples dropped at the start are no part of the duration.
+    const uint64_t position =
+        static_cast<uint64_t>(granule) > stream.preSkip ? static_cast<uint64_t>(granule) - stream.preSkip : 0;
+    const uint32_t seconds = PositionSeconds(position, page, static_cast<float>(info->GetAudioSampleRate(track)));
     if (seconds > info->GetAudioDuration(track))
         info->SetAudioTrackDuration(track, seconds);
+}
+
+void COgm::SetAverageBitrates()
+{
+    for (uint32_t index = 0; index < audioStreams.size(); ++index)
+    {
+        const AudioStream& stream = audioStreams[index];
+        if (!stream.averageBitrate || stream.rate == 0 || stream.lastGranule <= static_cast<int64_t>(stream.preSkip))
+            continue;
+        const long double seconds =
+            static_cast<long double>(stream.lastGranule - static_cast<int64_t>(stream.preSkip)) / stream.rate;
+        // In a file of one stream, the file is that stream: its length is
+        // known without reading every page.
+        const uint64_t bytes = firstPages == 1 ? startLength : stream.bytes;
+        AudioTrack track;
+        std::memset(&track, 0, sizeof track);
+        track.SetCodec(info->GetAudioCodec(index));
+        track.channels = info->GetAudioChannels(index);
+        track.sampleRate = info->GetAudioSampleRate(index);
+        track.bitrate = Kbps(static_cast<long double>(bytes), seconds);
+        track.duration = info->GetAudioDuration(index);
+        info->SetAudioTrack(index, track);
+    }
+}
+
+bool COgm::MayReadBothEnds() const
+{
+    if (startLength <= wholeScanLimit || videoRegistered || bytesSkipped ||
+        firstLinkSerials.size() > kMaxFirstLinkStreams)
+        return false;
+    // An average bitrate in a file of several streams needs every page.
+    if (firstPages > 1)
+    {
+        for (const AudioStream& stream : audioStreams)
+            if (stream.averageBitrate)
+                return false;
+    }
+    return true;
+}
+
+bool COgm::ReadEnd(int64_t handledUpTo)
+{
+    // The last page with a known granule position of every audio stream,
+    // by track index.
+    std::vector<std::string> lastPages(audioStreams.size());
+    bool ok = false;
+    const int64_t length = static_cast<int64_t>(startLength);
+    for (int64_t window = kFirstEndWindow;; window *= 4)
+    {
+        const int64_t start = std::max<int64_t>(handledUpTo, length - window);
+        if (!file->Seek(start, wxFromStart))
+            break;
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        const long size = static_cast<long>(length - start);
+        char* buffer = ogg_sync_buffer(&sync, size);
+        bool damaged = buffer == nullptr || file->Read(buffer, static_cast<size_t>(size)) != static_cast<size_t>(size);
+        if (!damaged)
+            ogg_sync_wrote(&sync, size);
+        bool synced = false;
+        long consumed = 0;
+        ogg_page page;
+        while (!damaged)
+        {
+            const long result = ogg_sync_pageseek(&sync, &page);
+            if (result == 0)
+                break;
+            consumed += result < 0 ? -result : result;
+            if (result < 0)
+            {
+                // Before the first page: the tail of a page cut by the
+                // window. After it: damage.
+                damaged = synced;
+                continue;
+            }
+            synced = true;
+            const uint32_t serial = static_cast<uint32_t>(ogg_page_serialno(&page));
+            // A new link, or a stream that did not begin at the start: a
+            // chained file, read whole.
+            if (ogg_page_bos(&page) || firstLinkSerials.count(serial) == 0)
+            {
+                damaged = true;
+                break;
+            }
+            const auto found = audioSerials.find(serial);
+            if (found != audioSerials.end() && ogg_page_granulepos(&page) >= 0)
+                lastPages[found->second].assign(reinterpret_cast<const char*>(page.header), page.header_len)
+                    .append(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+        // The last page must end the file: a page cut off there is damage.
+        damaged = damaged || !synced || consumed != size;
+        ogg_sync_clear(&sync);
+        if (damaged)
+            break;
+        bool complete = true;
+        for (const std::string& last : lastPages)
+            complete = complete && !last.empty();
+        if (complete)
+        {
+            ok = true;
+            break;
+        }
+        if (start == handledUpTo || window >= kEndLimit)
+            break;
+    }
+    if (!ok)
+    {
+        // The whole scan goes on from where its reads stopped; should the
+        // file refuse to go back there, it reads nothing more.
+        if (!file->Seek(readSoFar, wxFromStart))
+            startLength = static_cast<uint64_t>(readSoFar);
+        return false;
+    }
+
+    for (std::string& last : lastPages)
+    {
+        // A page as the sync layer hands it out: header, then body.
+        ogg_page page;
+        page.header = reinterpret_cast<unsigned char*>(&last[0]);
+        page.header_len = 27 + page.header[26];
+        page.body = page.header + page.header_len;
+        page.body_len = static_cast<long>(last.size()) - page.header_len;
+        HandleFurtherPage(&page);
+    }
+    return true;
 }
 
 void COgm::StartProgress(wxGauge* gauge)
 {
     // Positions are 64-bit so that files past 2 and 4 GiB still move the
     // gauge forward; the shift brings the length under the gauge's limit.
-    wxFileOffset length = file->Length();
-    if (length < 0)
-        length = 0;
+    const wxFileOffset length = static_cast<wxFileOffset>(startLength);
     progressShift = 0;
     while ((length >> progressShift) > kGaugeMax)
         ++progressShift;
     gauge->SetRange(static_cast<int>(length >> progressShift));
     gauge->SetValue(0);
-    pageCounter = 0;
+    lastYield = std::chrono::steady_clock::now();
 }
 
 void COgm::StepProgress(wxGauge* gauge, wxApp* app)
 {
-    wxFileOffset position = file->Tell();
-    if (position < 0)
-        position = 0;
-    int value = static_cast<int>(std::min<wxFileOffset>(position >> progressShift, kGaugeMax));
-    // A file that grew since the scan began must not push the gauge past its range.
-    if (value > gauge->GetRange())
-        value = gauge->GetRange();
+    // The reader never goes past the length the file had at the start, so
+    // the gauge never goes past its range.
+    const int value = static_cast<int>(std::min<wxFileOffset>(readSoFar >> progressShift, kGaugeMax));
     gauge->SetValue(value);
-    if (pageCounter > kPagesPerYield)
+    // steady_clock is read through the vDSO: a few nanoseconds a page.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastYield >= eventInterval)
     {
         if (app != nullptr)
             app->Yield(false);
-        pageCounter = 0;
-    }
-    else
-    {
-        ++pageCounter;
+        // Measured after the events ran, so that a slow handler does not
+        // make the next call come at once.
+        lastYield = std::chrono::steady_clock::now();
     }
 }

@@ -1,17 +1,24 @@
 #ifndef VIMETRA_FORMATS_COGM_H
 #define VIMETRA_FORMATS_COGM_H
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <ogg/ogg.h>
 
 #include "formats/CFormat.h"
 #include "formats/OggPacketCounter.h"
 
-// Ogg Vorbis and OGM (video, audio and text streams in Ogg pages). Reads the
-// whole file once, page by page; streams are told apart by serial number and
-// classified by their first packet.
+// Ogg files: Vorbis, Opus, FLAC and Speex audio, Theora video, and the OGM
+// streams (video, audio and text). Streams are told apart by serial number
+// and classified by their first packet. A file with a video stream is read
+// whole (its packet bytes give the bitrate); a file of audio and text
+// streams only, larger than a megabyte, is read at both ends: the first
+// pages give the streams, the last page of each stream its duration.
 class COgm : public CFormat
 {
 public:
@@ -21,31 +28,75 @@ public:
     bool Open(const wxString& fileName) override;
     // Stops a running scan once its next page has been read.
     void Cancel() override { cancelled = true; }
+    // How often a scan with a gauge lets the window's events run (50 ms).
+    // Tests of the window shorten it so that a scan of a few megabytes,
+    // over in milliseconds, still lets events run.
+    static void SetEventInterval(std::chrono::milliseconds interval);
+
+    // Files up to this length are read whole (1 MiB): reading both ends
+    // saves nothing there. Tests lower it to read small files at both ends
+    // and raise it to read large ones whole.
+    void SetWholeScanLimit(uint64_t bytes) { wholeScanLimit = bytes; }
+    // After Analyse: whether the file was read at both ends.
+    bool ReadBothEnds() const { return readBothEnds; }
 
 private:
+    // What the scan keeps of each audio track's stream.
+    struct AudioStream
+    {
+        uint32_t rate;         // the rate its granule positions count in
+        uint32_t preSkip;      // samples at the start that a decoder drops
+        bool averageBitrate;   // no stated bitrate: bytes over duration
+        uint64_t bytes;        // bytes of its pages (a whole scan only)
+        int64_t lastGranule;   // the largest known granule position, -1 for none
+    };
+
     // > 0: length of the page now in page; 0: end of file; -2: no buffer.
     long ReadPage(ogg_sync_state* sync, ogg_page* page);
     bool HandleFirstPage(ogg_page* page);
     bool HandleFurtherPage(ogg_page* page);
     bool AddVorbisTrack(ogg_packet* packet, ogg_page* page);
     void AddOgmAudioTrack(const unsigned char* header, ogg_page* page);
-    void RegisterVideo(const unsigned char* header, ogg_page* page);
+    void AddTrack(ogg_page* page, const std::string& codec, uint16_t channels, uint32_t rate, uint32_t kbps,
+                  uint32_t preSkip);
+    void RegisterOgmVideo(const unsigned char* header, ogg_page* page);
+    void RegisterTheora(ogg_packet* packet, ogg_page* page);
     uint32_t AddAudioSlot(uint32_t serial);
     void UpdateVideoDuration(const ogg_page* page);
     void UpdateAudioDuration(uint32_t track, const ogg_page* page);
+    // After the first pages of a file without video: the durations from the
+    // last pages at the end of the file, after the pages handled up to
+    // handledUpTo. False when the file must be read whole after all; the
+    // read position is then where it was.
+    bool ReadEnd(int64_t handledUpTo);
+    bool MayReadBothEnds() const;
+    void SetAverageBitrates();
     void StartProgress(wxGauge* gauge);
     void StepProgress(wxGauge* gauge, wxApp* app);
 
     uint32_t progressShift;    // file positions >> shift go to the gauge
-    uint32_t pageCounter;      // pages since the last Yield
+    uint64_t startLength;      // file length when Open succeeded: the end of every read
+    int64_t readSoFar;         // bytes handed to the sync layer (file position)
+    std::chrono::steady_clock::time_point lastYield;  // when the window's events last ran
+    uint64_t wholeScanLimit;
+    bool readBothEnds;
+    bool bytesSkipped;         // the sync layer skipped damaged data
+    uint32_t firstPages;       // beginning-of-stream pages met
+
     bool videoRegistered;
     uint32_t videoSerial;
     OggPacketCounter videoPackets;
-    // Serial number -> index of the first audio track with that serial. Only
-    // the page headers of audio streams are read, so no stream state is kept
-    // for them.
+    // Theora granule positions: keyframe number << shift | frames since it.
+    int videoGranuleShift;     // -1: the position is the frame number (OGM)
+    bool videoFramesFromOne;
+    // Serial number -> index of the first audio track with that serial. Of
+    // audio streams only the page headers are read, so no stream state is
+    // kept for them.
     std::unordered_map<uint32_t, uint32_t> audioSerials;
+    std::vector<AudioStream> audioStreams;  // one per audio track, same index
+    std::unordered_set<uint32_t> firstLinkSerials;  // streams that begin before any other page
     bool cancelled;
+    static std::chrono::milliseconds eventInterval;
 };
 
 #endif

@@ -39,6 +39,15 @@ bool RunFormat(CMediaInfo& info, const wxString& path)
     Format format(&info);
     return format.Open(path) && format.Analyse(nullptr, nullptr, nullptr);
 }
+
+// The Ogg analyser as it reads large files, at both ends, whatever the
+// input's size.
+bool RunOggAtBothEnds(CMediaInfo& info, const wxString& path)
+{
+    COgm ogm(&info);
+    ogm.SetWholeScanLimit(0);
+    return ogm.Open(path) && ogm.Analyse(nullptr, nullptr, nullptr);
+}
 }
 
 bool FuzzInput::TargetFromName(const std::string& name, Target& target)
@@ -97,6 +106,16 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
     // Reports are written for what the chain recognised; a failed analysis
     // still leaves a record that must render.
     (void)recognised;
+    if (target == Ogm)
+    {
+        CMediaInfo ends;
+        RunOggAtBothEnds(ends, name.GetFullPath());
+        if (TextReport(name, ends).empty())
+            return "empty text report (both ends)";
+        const std::string problem = XmlProblem(XmlReport(name, ends));
+        if (!problem.empty())
+            return problem + " (both ends)";
+    }
     const std::string text = TextReport(name, *info);
     if (text.empty())
         return "empty text report";

@@ -55,22 +55,13 @@ std::string Ac3Audio()
     return OgmHeader("audio", "2000", 10000000, 48000, 6, 48000);
 }
 
-// Every field of the record on one line, tracks after a bar.
+// The record as TestFiles::Summary gives it, and the bytes of the video
+// stream's packets when it has any: the count the video bitrate comes from.
 std::string Summary(const CMediaInfo& info)
 {
-    char line[512];
-    std::snprintf(line, sizeof line, "%s d=%u %ux%u %.3f '%s' %uk bytes=%llu subs=%u", info.GetType(),
-                  info.GetDuration(), info.GetWidth(), info.GetHeight(), info.GetFrameRate(), info.GetVideoCodec(),
-                  info.GetVideoBitrate(), static_cast<unsigned long long>(info.GetVideoBytes()),
-                  info.GetSubtitleCount());
-    std::string text = line;
-    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
-    {
-        std::snprintf(line, sizeof line, " | '%s' %uch %uHz %uk %us", info.GetAudioCodec(i),
-                      info.GetAudioChannels(i), info.GetAudioSampleRate(i), info.GetAudioBitrate(i),
-                      info.GetAudioDuration(i));
-        text += line;
-    }
+    std::string text = TestFiles::Summary(info);
+    if (info.GetVideoBytes() != 0)
+        text += "\nvideoBytes=" + std::to_string(info.GetVideoBytes());
     return text;
 }
 
@@ -159,12 +150,16 @@ TEST(Ogm, RealFiles)
         const char* file;
         const char* summary;
     } cases[] = {
-        {"oggenc-mono-22050.ogg", "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 1ch 22050Hz 24k 3s"},
+        {"oggenc-mono-22050.ogg", "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Ogg Vorbis] 1ch 22050Hz 24kbps 3s"},
         // 2.6 s rounds to 3.
         {"oggenc-stereo-44100.ogg",
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 2ch 44100Hz 128k 3s"},
-        {"ffmpeg-5.1-48000.ogg", "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 6ch 48000Hz 120k 2s"},
-        {"ffmpeg-mono-8000.ogg", "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 1ch 8000Hz 16k 4s"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Ogg Vorbis] 2ch 44100Hz 128kbps 3s"},
+        {"ffmpeg-5.1-48000.ogg", "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Ogg Vorbis] 6ch 48000Hz 120kbps 2s"},
+        {"ffmpeg-mono-8000.ogg", "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Ogg Vorbis] 1ch 8000Hz 16kbps 4s"},
         {"ogm-video-mp3-ac3-text.ogm", nullptr},
         // The page of the Vorbis comment header carries granule position -1.
         {"ogm-video-vorbis.ogm", nullptr},
@@ -255,7 +250,7 @@ TEST(Ogm, TextReportOfAnOgmMovie)
 }
 
 // Video XVID at 25 fps, 720x576; AC3 audio; Vorbis audio, all 60 s long.
-TEST(Ogm, WorkedExample)
+TEST(Ogm, XvidMovieWithAc3AndVorbisOfOneMinute)
 {
     std::string file = Page(10, 0, kFirst, 0, {Video25()});
     file += Page(20, 0, kFirst, 0, {Ac3Audio()});
@@ -277,8 +272,10 @@ TEST(Ogm, WorkedExample)
     const ScanResult result = Scan(file);
     ASSERT_TRUE(result.opened);
     EXPECT_TRUE(result.analysed);
-    EXPECT_EQ("OGG Movie d=60 720x576 25.000 'XviD (4CC : XVID)' 1000k bytes=7500000 subs=0"
-              " | 'AC3 (0x2000)' 6ch 48000Hz 384k 60s | 'Ogg Vorbis' 2ch 44100Hz 128k 60s",
+    EXPECT_EQ("type=OGG Movie duration=60 720x576 fps=25.000 codec=[XviD (4CC : XVID)] video=1000 subtitles=0\n"
+              "audio=[AC3 (0x2000)] 6ch 48000Hz 384kbps 60s\n"
+              "audio=[Ogg Vorbis] 2ch 44100Hz 128kbps 60s\n"
+              "videoBytes=7500000",
               result.summary);
 }
 
@@ -293,45 +290,51 @@ TEST(Ogm, StreamHeaders)
     } cases[] = {
         {"video without a time unit: no frame rate, no duration, an audio file",
          Page(1, 0, kFirst, 0, {OgmHeader("video", "DX50", 0, 1, 320, 240)}) + Page(1, 1, 0, 500, {"xxxx"}),
-         "OGG Audio d=0 320x240 0.000 'DivX 5.0 (4CC : DX50)' 0k bytes=61 subs=0"},
+         "type=OGG Audio duration=0 320x240 fps=0.000 codec=[DivX 5.0 (4CC : DX50)] video=0 subtitles=0\n"
+         "videoBytes=61"},
         {"audio without a time unit: sample rate 0, duration stays 0",
          Page(2, 0, kFirst, 0, {OgmHeader("audio", "0055", 0, 44100, 2, 16000)}) + Page(2, 1, 0, 441000, {"a"}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'MPEG-Layer3 (MP3) (0x0055)' 2ch 0Hz 128k 0s"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 0Hz 128kbps 0s"},
         {"subtype -1: the name of tag 0xFFFF, the whole tag in the suffix",
          Page(3, 0, kFirst, 0, {OgmHeader("audio", "-1\0\0", 10000000, 8000, 1, 1000)}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'D\xE9veloppement (0xFFFFFFFF)' 1ch 8000Hz 8k 0s"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[D\xE9veloppement (0xFFFFFFFF)] 1ch 8000Hz 8kbps 0s"},
         {"subtype that is not hexadecimal: tag 0",
          Page(3, 0, kFirst, 0, {OgmHeader("audio", "zz12", 10000000, 8000, 1, 1000)}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Inconnu (0x0000)' 1ch 8000Hz 8k 0s"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Inconnu (0x0000)] 1ch 8000Hz 8kbps 0s"},
         {"tag that no row knows; sample rate rounded in extended precision",
          Page(3, 0, kFirst, 0, {OgmHeader("audio", "1234", 3, 1, 1, 1000)}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Inconnu (0x1234)' 1ch 3333333Hz 8k 0s"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Inconnu (0x1234)] 1ch 3333333Hz 8kbps 0s"},
         {"FourCC in another letter case is found and shown as written",
          Page(4, 0, kFirst, 0, {Video25("xvid", 16, 16)}) + Page(4, 1, 0, 250, {"x"}),
-         "OGG Movie d=10 16x16 25.000 'XviD (4CC : xvid)' 0k bytes=58 subs=0"},
+         "type=OGG Movie duration=10 16x16 fps=25.000 codec=[XviD (4CC : xvid)] video=0 subtitles=0\nvideoBytes=58"},
         {"FourCC that no row knows",
          Page(4, 0, kFirst, 0, {Video25("ABCD", 16, 16)}) + Page(4, 1, 0, 250, {std::string(1250 - 57, 'x')}),
-         "OGG Movie d=10 16x16 25.000 'Inconnu (4CC : ABCD)' 1k bytes=1250 subs=0"},
+         "type=OGG Movie duration=10 16x16 fps=25.000 codec=[Inconnu (4CC : ABCD)] video=1 subtitles=0\n"
+         "videoBytes=1250"},
         {"second video stream changes nothing",
          Page(5, 0, kFirst, 0, {Video25("XVID", 64, 48)}) +
              Page(6, 0, kFirst, 0, {OgmHeader("video", "DIV3", 100000, 1, 640, 480)}) +
              Page(6, 1, 0, 9000, {std::string(1000, 'y')}) + Page(5, 1, 0, 50, {"x"}),
-         "OGG Movie d=2 64x48 25.000 'XviD (4CC : XVID)' 0k bytes=58 subs=0"},
+         "type=OGG Movie duration=2 64x48 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\nvideoBytes=58"},
         {"text headers: 57 bytes count, 56 do not",
          Page(7, 0, kFirst, 0, {OgmHeader("text", "\0\0\0\0", 10000, 1, 0, 0)}) +
              Page(8, 0, kFirst, 0, {OgmHeader("text", "\0\0\0\0", 10000, 1, 0, 0, 56)}) +
              Page(9, 0, kFirst, 0, {OgmHeader("text", "\0\0\0\0", 10000, 1, 0, 0, 200)}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=2"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=2"},
         {"unknown streams only, and a header packet type other than 1",
          Page(1, 0, kFirst, 0, {std::string("\x80theora") + std::string(60, '\0')}) +
              Page(2, 0, kFirst, 0, {OgmHeader("index", "\0\0\0\0", 1, 1, 0, 0)}) +
              Page(3, 0, kFirst, 0, {"\x03" + OgmHeader("audio", "2000", 1, 1, 1, 1).substr(1)}) +
              Page(1, 1, 0, 99999, {"data"}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0"},
         {"first page without a complete packet: the stream is not registered",
          Page(11, 0, kFirst, 0, {std::string(255, '\x01')}, true) + Page(11, 1, kContinued, 100, {"x"}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0"},
-        {"only the signature", "OggS", "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0"},
+        {"only the signature", "OggS", "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0"},
     };
     for (const auto& c : cases)
     {
@@ -422,7 +425,8 @@ TEST(Ogm, DamagedData)
         SCOPED_TRACE(c.what);
         const ScanResult result = Scan(c.file);
         EXPECT_TRUE(result.analysed);
-        EXPECT_EQ("OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 1ch 8000Hz 0k " +
+        EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+                  "audio=[Ogg Vorbis] 1ch 8000Hz 0kbps " +
                       std::to_string(c.seconds) + "s",
                   result.summary);
     }
@@ -442,17 +446,19 @@ TEST(Ogm, FailedScans)
         {"Vorbis identification header that libvorbis rejects",
          Page(1, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) + Page(1, 1, 0, 80000, {"a"}) +
              Page(2, 0, kFirst, 0, {badVorbis}) + Page(1, 2, 0, 800000, {"a"}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 1ch 8000Hz 8k 10s"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[Ogg Vorbis] 1ch 8000Hz 8kbps 10s"},
         {"a Vorbis stream that begins with its comment header",
          Page(2, 0, kFirst, 0, {"\x03vorbis" + std::string(20, '\0')}),
-         "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0"},
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0"},
         {"first page of a version libogg does not know",
-         Page(1, 0, kFirst, 0, {Video25()}, false, 1), "OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0"},
+         Page(1, 0, kFirst, 0, {Video25()}, false, 1),
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0"},
         {"video page of a version libogg does not know",
          Page(1, 0, kFirst, 0, {Video25("XVID", 8, 8)}) + Page(1, 1, 0, 250, {std::string(100, 'x')}) +
              Page(1, 2, 0, 500, {"x"}, false, 1) + Page(1, 3, 0, 750, {"x"}),
          // The duration is raised before the page is refused.
-         "OGG Movie d=20 8x8 25.000 'XviD (4CC : XVID)' 0k bytes=157 subs=0"},
+         "type=OGG Movie duration=20 8x8 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\nvideoBytes=157"},
     };
     for (const auto& c : cases)
     {
@@ -502,8 +508,9 @@ TEST(Ogm, SerialMetAgain)
     const std::string link = Page(5, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) + Page(5, 1, kLast, 16000, {"a"});
     const ScanResult result = Scan(link + link + Page(5, 2, 0, 80000, {"a"}));
     EXPECT_TRUE(result.analysed);
-    EXPECT_EQ("OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0 | 'Ogg Vorbis' 1ch 8000Hz 8k 10s"
-              " | 'Ogg Vorbis' 1ch 8000Hz 8k 0s",
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[Ogg Vorbis] 1ch 8000Hz 8kbps 10s"
+              "\naudio=[Ogg Vorbis] 1ch 8000Hz 8kbps 0s",
               result.summary);
 }
 
@@ -545,7 +552,7 @@ TEST(Ogm, CancelBeforeTheFirstPageIsHandled)
         ogm.Cancel();
         EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
     }
-    EXPECT_EQ("OGG Audio d=0 0x0 0.000 '' 0k bytes=0 subs=0", Summary(info));
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0", Summary(info));
 }
 
 // The packet byte count from segment tables against libogg's stream layer,
@@ -603,4 +610,24 @@ TEST(OggPacketCounter, AgreesWithTheStreamLayer)
         ogg_stream_clear(&writer);
         ogg_stream_clear(&reader);
     }
+}
+
+// A file that grows during the scan: only the length it had when it was
+// opened is read, so a file written forever cannot make the scan endless.
+TEST(Ogm, ReadsUpToTheLengthAtOpen)
+{
+    const std::string path = TestFiles::TempDir() + "/growing.ogg";
+    TestFiles::WriteFile(path, Page(1, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) + Page(1, 1, 0, 8000 * 5, {"a"}));
+    CMediaInfo info;
+    {
+        COgm ogm(&info);
+        ASSERT_TRUE(ogm.Open(wxString::FromUTF8(path.c_str())));
+        FILE* out = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(nullptr, out);
+        const std::string more = Page(1, 2, 0, 8000 * 60, {"a"});
+        std::fwrite(more.data(), 1, more.size(), out);
+        std::fclose(out);
+        EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
+    }
+    EXPECT_EQ(5u, info.GetAudioDuration(0));
 }

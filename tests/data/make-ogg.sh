@@ -2,9 +2,11 @@
 # Builds the Ogg and OGM fixtures under ogg/ from synthetic sources:
 # ffmpeg makes the raw material (sine tones, a test picture, an SRT file is
 # written here), oggenc and ffmpeg's libvorbis encode Vorbis, ogmmerge muxes
-# the OGM files. Needs ffmpeg, oggenc (vorbis-tools), lame and ogmmerge
-# (ogmtools). Serial numbers are random in oggenc and ogmmerge, so a rerun
-# gives different bytes but the same analysis.
+# the OGM files; opusenc, flac, speexenc and ffmpeg make the Opus, FLAC,
+# Speex and Theora files. Needs ffmpeg (with libopus, libspeex, libtheora),
+# oggenc (vorbis-tools), lame, ogmmerge (ogmtools), opusenc (opus-tools),
+# flac and speexenc (speex). Serial numbers are random where no option sets
+# them, so a rerun gives different bytes but the same analysis.
 set -eu
 cd "$(dirname "$0")"
 out=ogg
@@ -42,3 +44,35 @@ timeout 60 ogmmerge -q -o "$out/ogm-video-mp3-ac3-text.ogm" "$work/video.avi" "$
 # Video and Vorbis audio. ogmmerge gives the page of the Vorbis comment
 # header the granule position -1 (unknown).
 timeout 60 ogmmerge -q -o "$out/ogm-video-vorbis.ogm" "$work/video.avi" "$work/tone.ogg"
+
+# The streams of today's Ogg files.
+# Opus from opusenc: stereo, input at 44100 Hz (played at 48000), 1.5 s.
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=1.5" -ac 2 "$work/opus44100.wav"
+opusenc --quiet --bitrate 24 --serial 1004 "$work/opus44100.wav" "$out/opusenc-stereo-44100.opus"
+# Opus from ffmpeg's libopus: mono from 16000 Hz, 2.4 s.
+ff -f lavfi -i "sine=frequency=300:sample_rate=16000:duration=2.4" -ac 1 -c:a libopus -b:a 12k \
+   -map_metadata -1 -fflags +bitexact "$out/ffmpeg-mono-16000.opus"
+# FLAC in Ogg from flac: mono 8000 Hz, 1.2 s.
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1.2" -ac 1 "$work/flac8000.wav"
+flac --totally-silent --ogg --serial-number=1005 -o "$out/flac-mono-8000.oga" "$work/flac8000.wav"
+# Speex from speexenc: wideband 16000 Hz mono 2 s (a stated bitrate), and
+# narrowband 8000 Hz VBR 1.6 s.
+ff -f lavfi -i "sine=frequency=440:sample_rate=16000:duration=2" -ac 1 "$work/speex16000.wav"
+speexenc --quiet -w --quality 4 "$work/speex16000.wav" "$out/speexenc-wb-16000.spx"
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=1.6" -ac 1 "$work/speex8000.wav"
+speexenc --quiet -n --vbr "$work/speex8000.wav" "$out/speexenc-nb-vbr-8000.spx"
+# Speex from ffmpeg's libspeex: the header states its bitrate (12800 bit/s).
+ff -f lavfi -i "sine=frequency=440:sample_rate=16000:duration=1" -ac 1 -c:a libspeex -b:a 16k \
+   -map_metadata -1 -fflags +bitexact "$out/ffmpeg-speex-16000.spx"
+# Theora and Vorbis from ffmpeg: a 56x40 picture (coded as 64x48) at 12 fps,
+# 1.5 s.
+ff -f lavfi -i "testsrc=size=56x40:rate=12:duration=1.5" \
+   -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=1.5" \
+   -c:v libtheora -q:v 1 -c:a libvorbis -q:a 0 -ac 1 -map_metadata -1 -fflags +bitexact "$out/ffmpeg-theora-vorbis.ogv"
+# A chained file: two Ogg Vorbis files one after the other (mono 11025 Hz
+# 2 s, then stereo 16000 Hz 3 s), as an internet-radio recording is.
+ff -f lavfi -i "sine=frequency=440:sample_rate=11025:duration=2" -ac 1 "$work/link1.wav"
+ff -f lavfi -i "sine=frequency=660:sample_rate=16000:duration=3" -ac 2 "$work/link2.wav"
+oggenc -Q -q 0 --serial 1006 -o "$work/link1.ogg" "$work/link1.wav"
+oggenc -Q -q 0 --serial 1007 -o "$work/link2.ogg" "$work/link2.wav"
+cat "$work/link1.ogg" "$work/link2.ogg" > "$out/oggenc-chained-2-links.ogg"

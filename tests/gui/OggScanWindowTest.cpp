@@ -18,6 +18,7 @@
 
 #include "WindowFixture.h"
 #include "app/MyApp.h"
+#include "formats/COgm.h"
 #include "gui/MyFrame.h"
 #include "tests/TestFiles.h"
 
@@ -190,10 +191,14 @@ protected:
         dir = TestFiles::TempDir();
         longFile = dir + "/long.ogm";
         ASSERT_TRUE(MakeLongOgm(TestFiles::Data("ogg/ogm-video-vorbis.ogm"), longFile, 1000));
+        // The long file is read in milliseconds: events run every
+        // millisecond instead of every 50.
+        COgm::SetEventInterval(std::chrono::milliseconds(1));
     }
 
     static void TearDownTestSuite()
     {
+        COgm::SetEventInterval(std::chrono::milliseconds(50));
         unlink(longFile.c_str());
         rmdir(dir.c_str());
     }

@@ -1,9 +1,11 @@
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,9 @@ public:
     }
     void SetValue(int value) override
     {
+        times.push_back(std::chrono::steady_clock::now());
+        if (delay.count() != 0)
+            std::this_thread::sleep_for(delay);
         values.push_back(value);
         enabled.push_back(button->IsEnabled());
         wxGauge::SetValue(value);
@@ -61,6 +66,8 @@ public:
     std::vector<int> ranges;
     std::vector<int> values;
     std::vector<bool> enabled;
+    std::vector<std::chrono::steady_clock::time_point> times;  // when each value came
+    std::chrono::milliseconds delay{0};                          // time each step takes
 };
 
 class OgmProgress : public ::testing::Test
@@ -164,17 +171,21 @@ TEST_F(OgmProgress, FileLargerThanFourGiB)
 }
 
 // The cancel button's command, as the window wires it, runs inside the
-// scan's Yield at the 102nd page; the scan stops after reading one more page
-// and the partial record is the result.
+// scan's Yield, which comes once 50 ms have passed since the scan started;
+// the scan stops after reading one more page and the partial record is the
+// result. Each step of the gauge here takes 10 ms, as a slow disk would.
 TEST_F(OgmProgress, CancelDuringTheScan)
 {
     const std::string path = dir + "/long.ogg";
     TestFiles::WriteFile(path, VorbisFile(400));
+    gauge->delay = std::chrono::milliseconds(10);
     size_t stepsWhenCancelled = 0;
     bool enabledWhenCancelled = false;
+    std::chrono::steady_clock::duration waited{};
     button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
         stepsWhenCancelled = gauge->values.size() - 1;
         enabledWhenCancelled = button->IsEnabled();
+        waited = std::chrono::steady_clock::now() - gauge->times.front();
         if (current != nullptr)
             current->Cancel();
     });
@@ -184,16 +195,21 @@ TEST_F(OgmProgress, CancelDuringTheScan)
     button->GetEventHandler()->QueueEvent(click);
 
     EXPECT_TRUE(Analyse(path));
-    EXPECT_EQ(102u, stepsWhenCancelled);
+    ASSERT_GT(stepsWhenCancelled, 0u);
+    // Not before 50 ms; and since every step takes at least 10 ms, no later
+    // than the fifth step.
+    EXPECT_GE(waited, std::chrono::milliseconds(50));
+    EXPECT_LE(stepsWhenCancelled, 5u);
     EXPECT_TRUE(enabledWhenCancelled);
     EXPECT_FALSE(button->IsEnabled());
     EXPECT_EQ(0, gauge->GetValue());
-    // Pages 1 to 102 were handled: the last at granule 8000 × 101.
+    // Pages 1 to stepsWhenCancelled were handled, the last at granule
+    // 8000 × (steps − 1).
     ASSERT_EQ(1u, info->GetAudioTrackCount());
-    EXPECT_EQ(101u, info->GetAudioDuration(0));
+    EXPECT_EQ(stepsWhenCancelled - 1, info->GetAudioDuration(0));
     EXPECT_STREQ("OGG Audio", info->GetType());
-    // 102 steps and the reset.
-    EXPECT_EQ(1u + 102u + 1u, gauge->values.size());
+    // The steps and the reset.
+    EXPECT_EQ(1u + stepsWhenCancelled + 1u, gauge->values.size());
 }
 
 // Without the controls (the command-line mode) nothing is cancelled and the
