@@ -24,7 +24,7 @@ namespace
 {
 std::string XmlProblem(const std::string& element)
 {
-    const std::string document = "<?xml version=\"1.0\"?>\n<vimetra>\n" + element + "</vimetra>\n";
+    const std::string document = std::string(XmlDeclaration) + "<vimetra>\n" + element + "</vimetra>\n";
     XML_Parser parser = XML_ParserCreate(nullptr);
     std::string problem;
     if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_ERROR)
@@ -103,9 +103,10 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
         else
             recognised = RunFormat<CMp3>(*info, full);
     }
-    // Reports are written for what the chain recognised; a failed analysis
-    // still leaves a record that must render.
-    (void)recognised;
+    // A recognised file always has a type; a failed analysis still leaves a
+    // record that must render, so both are reported on.
+    if (recognised && info->GetType()[0] == '\0')
+        return "recognised without a type";
     if (target == Ogm)
     {
         CMediaInfo ends;

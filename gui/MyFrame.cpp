@@ -30,6 +30,7 @@
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
 #include "report/Report.h"
+#include "report/XmlReport.h"
 #include "report/TextEncoding.h"
 
 #include "gui/images/about.xpm"
@@ -559,8 +560,8 @@ void MyFrame::OnSave(wxCommandEvent&)
         written = output.Create(path, true, wxS_DEFAULT);
         if (written && kind == ReportXml)
         {
-            static const char declaration[] = "<?xml version=\"1.0\"?>\n";
-            written = output.Write(declaration, sizeof(declaration) - 1) == sizeof(declaration) - 1;
+            const size_t length = sizeof(XmlDeclaration) - 1;
+            written = output.Write(XmlDeclaration, length) == length;
         }
         if (written)
         {

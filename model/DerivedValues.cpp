@@ -27,8 +27,10 @@ std::string DerivedValues::Resolution(const CMediaInfo& info)
 
 std::string DerivedValues::FrameRate(const CMediaInfo& info)
 {
+    // 0 is a rate that the file does not give (an ASF file without extended
+    // stream properties): unknown, not a still picture.
     const double fps = info.GetFrameRate();
-    return std::isfinite(fps) ? Fixed(fps, 3) + " fps" : std::string(NotAvailable);
+    return std::isfinite(fps) && fps > 0.0 ? Fixed(fps, 3) + " fps" : std::string(NotAvailable);
 }
 
 std::string DerivedValues::VideoBitrate(const CMediaInfo& info)

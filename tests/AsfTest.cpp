@@ -250,14 +250,14 @@ TEST(AsfFixtures, TextReportOfAFile)
     const std::string path = TestFiles::Data("asf/wmv2-wmav2.wmv");
     CMediaInfo* info = nullptr;
     ASSERT_TRUE(TestFiles::Analyse(path, info));
-    // No frame rate in the header: no bits per pixel either.
+    // No frame rate in the header: neither it nor bits per pixel is known.
     EXPECT_EQ("Fichier : " + path + "\r\n"
               "Type : ASF Video\r\n"
               "\r\n"
               "Video : \r\n"
               "\tDur\xC3\xA9" "e : 0 h 0 min 1 s\r\n"
               "\tR\xC3\xA9solution : 64x48 (1.33:1)\r\n"
-              "\tFramerate : 0.000 fps\r\n"
+              "\tFramerate : n/a\r\n"
               "\tCodec vid\xC3\xA9o : Windows Media Video 8 (4CC : WMV2)\r\n"
               "\tBitrate : 41 kbits/s\r\n"
               "\tQualit\xC3\xA9 : n/a\r\n"
