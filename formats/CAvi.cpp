@@ -1,6 +1,5 @@
 #include "formats/CAvi.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -8,38 +7,21 @@
 #include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/AviMainHeader.h"
+#include "formats/AviStreamHeader.h"
+#include "formats/BitmapInfoHeader.h"
 #include "formats/ByteOrder.h"
 #include "formats/RiffReader.h"
 #include "formats/VideoCodecTable.h"
+#include "formats/WaveFormatEx.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
-// Sizes of the structures read from the headers, whatever size the file
-// declares for them.
-const size_t kMainHeaderSize = 56;    // AVIMAINHEADER without its chunk header
-const size_t kStreamHeaderSize = 56;  // AVISTREAMHEADER without its chunk header
-
-using ByteOrder::Le32;
-
 bool IsFourCC(const char* bytes, const char* code)
 {
     return std::memcmp(bytes, code, 4) == 0;
-}
-
-// length × scale / rate seconds, to the nearest second, halves up. Exact in
-// integers: the product of two 32-bit numbers fits 64 bits, and the
-// remainder is below the 32-bit rate, so doubling it cannot overflow.
-uint32_t StreamSeconds(uint32_t length, uint32_t scale, uint32_t rate)
-{
-    if (rate == 0)
-        return 0;
-    const uint64_t units = static_cast<uint64_t>(length) * scale;
-    uint64_t seconds = units / rate;
-    if (2 * (units % rate) >= rate)
-        ++seconds;
-    return seconds > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(seconds);
 }
 
 // Frames per second from the frame period in microseconds; a period of 0
@@ -64,16 +46,7 @@ bool ReadU32(RiffReader& reader, uint32_t& value)
     unsigned char bytes[4];
     if (reader.Read(bytes, sizeof bytes) == 0)
         return false;
-    value = Le32(bytes);
-    return true;
-}
-
-bool ReadU16(RiffReader& reader, uint16_t& value)
-{
-    unsigned char bytes[2];
-    if (reader.Read(bytes, sizeof bytes) == 0)
-        return false;
-    value = ByteOrder::Le16(bytes);
+    value = ByteOrder::Le32(bytes);
     return true;
 }
 
@@ -91,6 +64,14 @@ uint32_t AudioBitrate(uint32_t avgBytesPerSec)
 {
     return static_cast<uint32_t>((static_cast<uint64_t>(avgBytesPerSec) * 8 + 500) / 1000);
 }
+
+// The fields of a "strf" chunk that the analysis needs are its first bytes,
+// up to biCompression at offset 16 of a BITMAPINFOHEADER and
+// nAvgBytesPerSec at offset 8 of a WAVEFORMATEX. A structure cut short
+// reads as zeros past the end of the file, as long as the file reaches
+// into that last field.
+const size_t kLastVideoField = 16;
+const size_t kLastAudioField = 8;
 }
 
 bool CAvi::Open(const wxString& fileName)
@@ -105,124 +86,143 @@ bool CAvi::Open(const wxString& fileName)
            std::memcmp(start + 20, "hdrlavih", 8) == 0;
 }
 
-bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CAvi::ReadMainHeader(RiffReader& reader, AviMainHeader& header, Chunk& chunk)
 {
-    // Positions are 64-bit: P + N cannot wrap, and a position past the end
-    // of the file fails, so each step of the walks moves forward by at
-    // least the 8 bytes of a chunk header and ends within the file.
-    const wxFileOffset length = file->Length();
-    if (length < 0)
+    if (!ReadU32(reader, chunk.size))
         return false;
-    RiffReader reader(*file, 28, static_cast<uint64_t>(length));
+    chunk.start = reader.Tell();
+    unsigned char bytes[AviMainHeader::kSize];
+    const size_t got = reader.Read(bytes, sizeof bytes);
+    if (got == 0)
+        return false;
+    header.Parse(bytes, got);
+    info->SetFrameRate(FrameRate(header.microSecPerFrame));
+    info->SetWidth(header.width);
+    info->SetHeight(header.height);
+    return true;
+}
 
-    // Main header, right after "avih".
-    uint32_t size;
-    if (!ReadU32(reader, size))
+bool CAvi::ReadStreamList(RiffReader& reader, Chunk& chunk)
+{
+    if (!reader.Seek(chunk.start + chunk.size) || !ReadCode(reader, "LIST") || !ReadU32(reader, chunk.size))
         return false;
-    uint64_t position = reader.Tell();
-    unsigned char mainHeader[kMainHeaderSize];
-    if (reader.Read(mainHeader, sizeof mainHeader) == 0)
+    chunk.start = reader.Tell();
+    uint32_t headerSize;
+    if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
         return false;
-    const uint32_t microSecPerFrame = Le32(mainHeader + 0);
-    const uint32_t totalFrames = Le32(mainHeader + 16);
-    const uint32_t streams = Le32(mainHeader + 24);
-    info->SetFrameRate(FrameRate(microSecPerFrame));
-    info->SetWidth(Le32(mainHeader + 32));
-    info->SetHeight(Le32(mainHeader + 36));
+    const uint64_t headerStart = reader.Tell();
+    unsigned char bytes[AviStreamHeader::kSize];
+    const size_t got = reader.Read(bytes, sizeof bytes);
+    if (got == 0)
+        return false;
+    AviStreamHeader header;
+    header.Parse(bytes, got);
 
-    // One "LIST" "strl" per stream, each opening with its "strh".
-    for (uint32_t stream = 0; stream < streams; ++stream)
+    // "strf" follows "strh" directly, its data after a 4-byte chunk size.
+    if (header.IsVideo())
     {
-        if (!reader.Seek(position + size) || !ReadCode(reader, "LIST") || !ReadU32(reader, size))
+        info->SetDuration(header.Seconds());
+        unsigned char format[BitmapInfoHeader::kSize];
+        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
             return false;
-        position = reader.Tell();
-        uint32_t headerSize;
-        if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
+        const size_t formatBytes = reader.Read(format, sizeof format);
+        if (formatBytes <= kLastVideoField)
             return false;
-        const uint64_t headerStart = reader.Tell();
-        unsigned char header[kStreamHeaderSize];
-        if (reader.Read(header, sizeof header) == 0)
-            return false;
-        const char* fccType = reinterpret_cast<const char*>(header + 0);
-        const char* fccHandler = reinterpret_cast<const char*>(header + 4);
-        const uint32_t seconds = StreamSeconds(Le32(header + 32), Le32(header + 20), Le32(header + 24));
-
-        if (IsFourCC(fccType, "vids"))
+        BitmapInfoHeader bitmap;
+        bitmap.Parse(format, formatBytes);
+        // An unknown compression code (0 for plain bitmaps) falls back to
+        // the stream's handler, which is then shown whether known or not.
+        const char* shown = bitmap.compression;
+        const char* description = FindVideoCodec(bitmap.compression);
+        if (description == nullptr)
         {
-            info->SetDuration(seconds);
-            // "strf" follows "strh" directly; biCompression is at offset 16
-            // of its BITMAPINFOHEADER, after the 4-byte chunk size.
-            char compression[4];
-            if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") ||
-                !reader.Seek(reader.Tell() + 20) || reader.Read(compression, 4) == 0)
-                return false;
-            // An unknown compression code (0 for plain bitmaps) falls back to
-            // the stream's handler, which is then shown whether known or not.
-            const char* shown = compression;
-            const char* description = FindVideoCodec(compression);
-            if (description == nullptr)
-            {
-                shown = fccHandler;
-                description = FindVideoCodec(fccHandler);
-            }
-            info->SetVideoCodec(FormatVideoCodec(description, shown).c_str());
+            shown = header.handler;
+            description = FindVideoCodec(header.handler);
         }
-        else if (IsFourCC(fccType, "auds"))
-        {
-            // The entry exists before its "strf" is checked: a failure below
-            // leaves it zeroed in the record.
-            const uint32_t index = info->AddAudioTrack();
-            // WAVEFORMATEX after the 4-byte chunk size: wFormatTag,
-            // nChannels, nSamplesPerSec, nAvgBytesPerSec.
-            uint16_t formatTag;
-            uint16_t channels;
-            uint32_t sampleRate;
-            uint32_t avgBytesPerSec;
-            if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") ||
-                !reader.Seek(reader.Tell() + 4) || !ReadU16(reader, formatTag))
-                return false;
-            const std::string codec = FormatAudioCodec(FindAudioCodec(formatTag), formatTag);
-            if (!ReadU16(reader, channels) || !ReadU32(reader, sampleRate) || !ReadU32(reader, avgBytesPerSec))
-                return false;
-            AudioTrack track;
-            std::memset(&track, 0, sizeof track);
-            track.SetCodec(codec);
-            track.channels = channels;
-            track.sampleRate = sampleRate;
-            track.bitrate = AudioBitrate(avgBytesPerSec);
-            track.duration = seconds;
-            info->SetAudioTrack(index, track);
-        }
-        // Text, MIDI and other streams are passed over.
+        info->SetVideoCodec(FormatVideoCodec(description, shown).c_str());
     }
+    else if (header.IsAudio())
+    {
+        // The entry exists before its "strf" is checked: a failure below
+        // leaves it zeroed in the record.
+        const uint32_t index = info->AddAudioTrack();
+        unsigned char format[WaveFormatEx::kSize];
+        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+            return false;
+        const size_t formatBytes = reader.Read(format, sizeof format);
+        if (formatBytes <= kLastAudioField)
+            return false;
+        WaveFormatEx wave;
+        wave.Parse(format, formatBytes);
+        AudioTrack track;
+        std::memset(&track, 0, sizeof track);
+        track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
+        track.channels = wave.channels;
+        track.sampleRate = wave.samplesPerSec;
+        track.bitrate = AudioBitrate(wave.avgBytesPerSec);
+        track.duration = header.Seconds();
+        info->SetAudioTrack(index, track);
+    }
+    // Text, MIDI and other streams are passed over.
+    return true;
+}
 
-    // Walk to "movi" through whatever the header list and the file hold
-    // before it, nesting not told apart.
+bool CAvi::WalkToMovi(RiffReader& reader, Chunk& chunk)
+{
+    // Through whatever the header list and the file hold before "movi",
+    // nesting not told apart.
     for (;;)
     {
         char id[4];
-        if (!reader.Seek(position + size) || reader.Read(id, 4) == 0)
+        if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
             return false;
         if (!IsFourCC(id, "LIST") && !IsFourCC(id, "JUNK") && !IsFourCC(id, "segm"))
             return false;
-        if (!ReadU32(reader, size))
+        if (!ReadU32(reader, chunk.size))
             return false;
-        position = reader.Tell();
+        chunk.start = reader.Tell();
         // Some writers declare 1 for a JUNK chunk that holds one padded byte.
-        if (size == 1)
-            size = 2;
+        if (chunk.size == 1)
+            chunk.size = 2;
         if (reader.Read(id, 4) == 0)
             return false;
         if (IsFourCC(id, "movi"))
-            break;
+            return true;
     }
+}
 
-    const uint32_t total = TotalBitrate(info->GetFrameRate(), size, totalFrames);
+void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
+{
+    const uint32_t total = TotalBitrate(info->GetFrameRate(), moviSize, header.totalFrames);
     uint64_t audio = 0;
     for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
         audio += info->GetAudioBitrate(i);
     // Audio declared above the total leaves nothing for the video.
     info->SetVideoBitrate(audio > total ? 0 : static_cast<uint32_t>(total - audio));
+}
+
+bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
+{
+    // Positions are 64-bit: start + size cannot wrap, and a position past
+    // the end of the file fails, so each step of the walks moves forward by
+    // at least the 8 bytes of a chunk header and ends within the file.
+    const wxFileOffset length = file->Length();
+    if (length < 0)
+        return false;
+    RiffReader reader(*file, 28, static_cast<uint64_t>(length));
+
+    AviMainHeader header;
+    Chunk chunk;
+    if (!ReadMainHeader(reader, header, chunk))
+        return false;
+    for (uint32_t stream = 0; stream < header.streams; ++stream)
+    {
+        if (!ReadStreamList(reader, chunk))
+            return false;
+    }
+    if (!WalkToMovi(reader, chunk))
+        return false;
+    SetBitrates(header, chunk.size);
     info->SetType("AVI Video");
     return true;
 }

@@ -105,24 +105,18 @@ std::string Avi(const std::string& mainHeader, const std::string& streams, const
     return "RIFF" + Le32(static_cast<uint32_t>(body.size()) + moviSize) + body;
 }
 
-// The worked example: 25 fps, 1500 frames, 640 x 480, XVID video of 60 s,
-// an MP3 stream of 2500 frames of 1152 samples at 48 kHz (60 s, 128 kbit/s),
-// and a movi list of 10000000 bytes.
+// A one-minute XviD and MP3 movie: 25 fps, 1500 frames, 640 x 480, XVID
+// video of 60 s, an MP3 stream of 2500 frames of 1152 samples at 48 kHz
+// (60 s, 128 kbit/s), and a movi list of 10000000 bytes.
 const std::string kXvid = VideoStream("XVID", "XVID", 1, 25, 1500);
 const std::string kMp3 = AudioStream(0x0055, 2, 48000, 16000, 1152, 48000, 2500);
 
-std::string WorkedExample(uint32_t streams, const std::string& streamLists, const std::string& beforeMovi = "")
+std::string XvidMp3Movie(uint32_t streams, const std::string& streamLists, const std::string& beforeMovi = "")
 {
     return Avi(MainHeader(40000, 1500, streams, 640, 480), streamLists, beforeMovi, 10000000);
 }
 
 // ---- running the analyser ----
-
-// Every field of the record, one line for the whole and one per audio entry.
-std::string Describe(const CMediaInfo& info)
-{
-    return TestFiles::Summary(info);
-}
 
 // A file in a scratch directory of its own; both go at the end of the scope.
 struct ScratchFile
@@ -156,7 +150,7 @@ Outcome RunAviFile(const std::string& path)
         outcome.opened = avi.Open(FileNameEncoding::FromBytes(path.c_str()));
         outcome.analysed = outcome.opened && avi.Analyse(nullptr, nullptr, nullptr);
     }
-    outcome.record = Describe(info);
+    outcome.record = TestFiles::Summary(info);
     return outcome;
 }
 
@@ -166,7 +160,7 @@ Outcome RunAvi(const std::string& bytes)
     return RunAviFile(file.path);
 }
 
-const char* kWorkedRecord =
+const char* kXvidMp3Record =
     "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
     "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s";
 }
@@ -216,7 +210,7 @@ TEST(AviFixtures, RecordsMatchTheFiles)
         SCOPED_TRACE(c.file);
         CMediaInfo* info = nullptr;
         EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(std::string("avi/") + c.file), info));
-        EXPECT_EQ(c.record, Describe(*info));
+        EXPECT_EQ(c.record, TestFiles::Summary(*info));
         delete info;
     }
 }
@@ -255,7 +249,7 @@ TEST(AviFixtures, XmlReportOfAFile)
 
 TEST(AviSignature, OnlyRiffAviWithHeaderListAndMainHeader)
 {
-    const std::string good = WorkedExample(2, kXvid + kMp3);
+    const std::string good = XvidMp3Movie(2, kXvid + kMp3);
     struct Case
     {
         const char* name;
@@ -292,12 +286,12 @@ TEST(AviSignature, OnlyRiffAviWithHeaderListAndMainHeader)
 
 // ---- the headers and the walk to movi ----
 
-TEST(AviAnalyse, WorkedExample)
+TEST(AviAnalyse, OneMinuteXvidMp3Movie)
 {
-    const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3));
+    const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3));
     EXPECT_TRUE(outcome.opened);
     EXPECT_TRUE(outcome.analysed);
-    EXPECT_EQ(kWorkedRecord, outcome.record);
+    EXPECT_EQ(kXvidMp3Record, outcome.record);
 }
 
 TEST(AviAnalyse, ChunksBeforeMovi)
@@ -329,17 +323,17 @@ TEST(AviAnalyse, ChunksBeforeMovi)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3, c.beforeMovi));
+        const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3, c.beforeMovi));
         EXPECT_EQ(c.analysed, outcome.analysed);
         if (c.analysed)
-            EXPECT_EQ(kWorkedRecord, outcome.record);
+            EXPECT_EQ(kXvidMp3Record, outcome.record);
         else  // everything but the type and the bitrate was written
             EXPECT_EQ("type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
                       "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s",
                       outcome.record);
     }
     // No movi at all: the walk ends at the end of the file.
-    std::string noMovi = WorkedExample(2, kXvid + kMp3);
+    std::string noMovi = XvidMp3Movie(2, kXvid + kMp3);
     EXPECT_FALSE(RunAvi(noMovi.substr(0, noMovi.size() - 12)).analysed);
 }
 
@@ -382,7 +376,7 @@ TEST(AviAnalyse, StreamKindsAndCounts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunAvi(WorkedExample(c.streams, c.lists));
+        const Outcome outcome = RunAvi(XvidMp3Movie(c.streams, c.lists));
         EXPECT_EQ(c.analysed, outcome.analysed);
         EXPECT_EQ(c.record, outcome.record);
     }
@@ -413,7 +407,7 @@ TEST(AviAnalyse, BrokenStreamLists)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunAvi(WorkedExample(1, c.lists));
+        const Outcome outcome = RunAvi(XvidMp3Movie(1, c.lists));
         EXPECT_TRUE(outcome.opened);
         EXPECT_FALSE(outcome.analysed);
         EXPECT_EQ(c.record, outcome.record);
@@ -442,7 +436,7 @@ TEST(AviAnalyse, VideoCodecFallsBackToTheHandler)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.codec);
-        const Outcome outcome = RunAvi(WorkedExample(1, VideoStream(c.handler, c.compression, 1, 25, 1500)));
+        const Outcome outcome = RunAvi(XvidMp3Movie(1, VideoStream(c.handler, c.compression, 1, 25, 1500)));
         ASSERT_TRUE(outcome.analysed);
         EXPECT_EQ(std::string("type=AVI Video duration=60 640x480 fps=25.000 codec=[") + c.codec +
                       "] video=1333 subtitles=0",
@@ -522,19 +516,19 @@ TEST(AviAnalyse, HeadersAcrossReadBlocks)
     // The movi list header placed on and around the end of the first block
     // read (4096 bytes from offset 28), and a walk through a thousand empty
     // JUNK chunks.
-    const std::string base = WorkedExample(2, kXvid + kMp3);
+    const std::string base = XvidMp3Movie(2, kXvid + kMp3);
     for (size_t moviAt = 4100; moviAt <= 4130; ++moviAt)
     {
         SCOPED_TRACE(moviAt);
         const size_t junk = moviAt - (base.size() - 12) - 8;
-        const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3, Chunk("JUNK", std::string(junk, '\0'))));
+        const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3, Chunk("JUNK", std::string(junk, '\0'))));
         EXPECT_TRUE(outcome.analysed);
-        EXPECT_EQ(kWorkedRecord, outcome.record);
+        EXPECT_EQ(kXvidMp3Record, outcome.record);
     }
     std::string empties;
     for (int i = 0; i < 1000; ++i)
         empties += "JUNK" + Le32(0);
-    EXPECT_EQ(kWorkedRecord, RunAvi(WorkedExample(2, kXvid + kMp3, empties)).record);
+    EXPECT_EQ(kXvidMp3Record, RunAvi(XvidMp3Movie(2, kXvid + kMp3, empties)).record);
 }
 
 TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
@@ -583,7 +577,7 @@ TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
 
 TEST(AviAnalyse, TruncatedHeadersReadAsZeros)
 {
-    const std::string whole = WorkedExample(2, kXvid + kMp3);
+    const std::string whole = XvidMp3Movie(2, kXvid + kMp3);
     // Offsets: main header data at 32, width at 32 + 32; the audio strf
     // data lies 18 + 12 bytes before the movi list header (12 bytes).
     const size_t audioFormat = whole.size() - 12 - 18;
@@ -626,7 +620,7 @@ TEST(AviAnalyse, TruncatedHeadersReadAsZeros)
 TEST(AviAnalyse, FileLargerThanFourGiB)
 {
     // A JUNK chunk of almost 4 GiB puts the movi list beyond the 32-bit range.
-    const std::string head = WorkedExample(2, kXvid + kMp3);
+    const std::string head = XvidMp3Movie(2, kXvid + kMp3);
     const std::string start = head.substr(0, head.size() - 12) + "JUNK" + Le32(0xFFFFFF00);
     const uint64_t moviAt = start.size() + uint64_t(0xFFFFFF00);
     const ScratchFile file("big.avi", start);
@@ -644,7 +638,7 @@ TEST(AviAnalyse, FileLargerThanFourGiB)
     ASSERT_EQ(5ull << 30, static_cast<uint64_t>(st.st_size));
     const Outcome outcome = RunAviFile(file.path);
     EXPECT_TRUE(outcome.analysed);
-    EXPECT_EQ(kWorkedRecord, outcome.record);
+    EXPECT_EQ(kXvidMp3Record, outcome.record);
 }
 
 // ---- through the chain and into the reports ----
@@ -652,7 +646,7 @@ TEST(AviAnalyse, FileLargerThanFourGiB)
 TEST(AviChain, ControlBytesInTheCodeGiveWellFormedXml)
 {
     const ScratchFile file("control.avi",
-                           WorkedExample(1, VideoStream(std::string("\x01\x1F\x7F<", 4), "ABCD", 1, 25, 1500)));
+                           XvidMp3Movie(1, VideoStream(std::string("\x01\x1F\x7F<", 4), "ABCD", 1, 25, 1500)));
     const std::string& path = file.path;
     CMediaInfo* info = nullptr;
     ASSERT_TRUE(TestFiles::Analyse(path, info));
@@ -670,7 +664,7 @@ TEST(AviChain, FailedAviNeverReachesTheMpegAudioSearch)
     // The file is an AVI: it is never taken for MPEG audio, and no track is
     // made of its header bytes.
     const std::string junk = Chunk("JUNK", std::string("\xFF\xFB\x90\x64", 4) + std::string(60, '\0'));
-    std::string bytes = WorkedExample(2, kXvid + kMp3, junk + Chunk("idx1", std::string(16, '\0')));
+    std::string bytes = XvidMp3Movie(2, kXvid + kMp3, junk + Chunk("idx1", std::string(16, '\0')));
     bytes += std::string(1000, '\0');
     const ScratchFile file("avi-then-mp3.avi", bytes);
 
@@ -681,8 +675,8 @@ TEST(AviChain, FailedAviNeverReachesTheMpegAudioSearch)
     delete info;
 
     // The same header inside a sound AVI: reported as AVI.
-    const ScratchFile sound("avi-with-mp3-bytes.avi", WorkedExample(2, kXvid + kMp3, junk) + std::string(1000, '\0'));
+    const ScratchFile sound("avi-with-mp3-bytes.avi", XvidMp3Movie(2, kXvid + kMp3, junk) + std::string(1000, '\0'));
     ASSERT_TRUE(TestFiles::Analyse(sound.path, info));
-    EXPECT_EQ(kWorkedRecord, Describe(*info));
+    EXPECT_EQ(kXvidMp3Record, TestFiles::Summary(*info));
     delete info;
 }
