@@ -11,6 +11,7 @@
 #include "formats/AviStreamHeader.h"
 #include "formats/BitmapInfoHeader.h"
 #include "formats/ByteOrder.h"
+#include "formats/MpegFrameHeader.h"
 #include "formats/RiffReader.h"
 #include "formats/VideoCodecTable.h"
 #include "formats/WaveFormatEx.h"
@@ -58,6 +59,38 @@ bool ReadCode(RiffReader& reader, const char* expected)
     return reader.Read(code, count) != 0 && std::memcmp(code, expected, count) == 0;
 }
 
+// A chunk identifier: four printable ASCII characters, spaces included.
+bool IsChunkId(const char* id)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (id[i] < 0x20 || id[i] > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// MPEG audio in AVI: the MPEG-1 Layer I/II and the MPEG Layer III format tags.
+bool IsMpegAudio(uint16_t formatTag)
+{
+    return formatTag == 0x0050 || formatTag == 0x0055;
+}
+
+// The stream number that a movi chunk's identifier opens with ("01wb").
+bool ChunkStream(const char* id, uint32_t& stream)
+{
+    if (id[0] < '0' || id[0] > '9' || id[1] < '0' || id[1] > '9')
+        return false;
+    stream = static_cast<uint32_t>((id[0] - '0') * 10 + (id[1] - '0'));
+    return true;
+}
+
+// How many chunks at the start of "movi" are looked at for the rates that
+// audio streams do not declare, and how many frames of each stream must
+// agree: a variable-bitrate stream changes rate within its first frames.
+const int kRateChunks = 64;
+const int kRateFrames = 8;
+
 // nAvgBytesPerSec in kbit/s, to the nearest unit (bytes × 8 is a multiple of
 // 8, so a remainder of exactly 500 cannot occur).
 uint32_t AudioBitrate(uint32_t avgBytesPerSec)
@@ -95,28 +128,33 @@ bool CAvi::ReadMainHeader(RiffReader& reader, AviMainHeader& header, Chunk& chun
     const size_t got = reader.Read(bytes, sizeof bytes);
     if (got == 0)
         return false;
-    header.Parse(bytes, got);
+    headersWhole = header.Parse(bytes, got);
     info->SetFrameRate(FrameRate(header.microSecPerFrame));
     info->SetWidth(header.width);
     info->SetHeight(header.height);
     return true;
 }
 
-bool CAvi::ReadStreamList(RiffReader& reader, Chunk& chunk)
+CAvi::Step CAvi::ReadStreamList(RiffReader& reader, uint32_t stream, Chunk& chunk)
 {
-    if (!reader.Seek(chunk.start + chunk.size) || !ReadCode(reader, "LIST") || !ReadU32(reader, chunk.size))
-        return false;
+    // A file cut before this list (a partial download) ends the streams.
+    char id[4];
+    if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
+        return FileEnds;
+    if (!IsFourCC(id, "LIST") || !ReadU32(reader, chunk.size))
+        return Broken;
     chunk.start = reader.Tell();
     uint32_t headerSize;
     if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
-        return false;
+        return Broken;
     const uint64_t headerStart = reader.Tell();
     unsigned char bytes[AviStreamHeader::kSize];
     const size_t got = reader.Read(bytes, sizeof bytes);
     if (got == 0)
-        return false;
+        return Broken;
     AviStreamHeader header;
-    header.Parse(bytes, got);
+    if (!header.Parse(bytes, got))
+        headersWhole = false;
 
     // "strf" follows "strh" directly, its data after a 4-byte chunk size.
     if (header.IsVideo())
@@ -124,10 +162,12 @@ bool CAvi::ReadStreamList(RiffReader& reader, Chunk& chunk)
         info->SetDuration(header.Seconds());
         unsigned char format[BitmapInfoHeader::kSize];
         if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
-            return false;
+            return Broken;
         const size_t formatBytes = reader.Read(format, sizeof format);
         if (formatBytes <= kLastVideoField)
-            return false;
+            return Broken;
+        if (formatBytes < kLastVideoField + 4)
+            headersWhole = false;
         BitmapInfoHeader bitmap;
         bitmap.Parse(format, formatBytes);
         // An unknown compression code (0 for plain bitmaps) falls back to
@@ -148,10 +188,12 @@ bool CAvi::ReadStreamList(RiffReader& reader, Chunk& chunk)
         const uint32_t index = info->AddAudioTrack();
         unsigned char format[WaveFormatEx::kSize];
         if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
-            return false;
+            return Broken;
         const size_t formatBytes = reader.Read(format, sizeof format);
         if (formatBytes <= kLastAudioField)
-            return false;
+            return Broken;
+        if (formatBytes < kLastAudioField + 4)
+            headersWhole = false;
         WaveFormatEx wave;
         wave.Parse(format, formatBytes);
         AudioTrack track;
@@ -162,37 +204,114 @@ bool CAvi::ReadStreamList(RiffReader& reader, Chunk& chunk)
         track.bitrate = AudioBitrate(wave.avgBytesPerSec);
         track.duration = header.Seconds();
         info->SetAudioTrack(index, track);
+        if (wave.avgBytesPerSec == 0)
+            unknownRates.push_back(UnknownRate{index, stream, wave.formatTag, track, false});
     }
     // Text, MIDI and other streams are passed over.
-    return true;
+    return Done;
 }
 
 bool CAvi::WalkToMovi(RiffReader& reader, Chunk& chunk)
 {
-    // Through whatever the header list and the file hold before "movi",
-    // nesting not told apart.
+    // Through whatever the header list and the file hold before "movi"
+    // ("JUNK", "LIST" "INFO", "IDIT", "LIST" "odml", ...), nesting not told
+    // apart. The walk ends, without "movi", at the end of the file, at a
+    // chunk that claims more than the file holds (the file was cut inside
+    // it) or at bytes that are no chunk identifier.
     for (;;)
     {
         char id[4];
-        if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
+        uint64_t next = chunk.start + chunk.size;
+        if (!reader.Seek(next) || reader.Read(id, 4) < 4)
             return false;
-        if (!IsFourCC(id, "LIST") && !IsFourCC(id, "JUNK") && !IsFourCC(id, "segm"))
+        // A chunk of odd size is followed by a pad byte, which not every
+        // writer adds.
+        if (!IsChunkId(id) && (chunk.size & 1) != 0)
+        {
+            ++next;
+            if (!reader.Seek(next) || reader.Read(id, 4) < 4)
+                return false;
+        }
+        if (!IsChunkId(id))
             return false;
-        if (!ReadU32(reader, chunk.size))
+        unsigned char size[4];
+        if (reader.Read(size, 4) < 4)
             return false;
         chunk.start = reader.Tell();
-        // Some writers declare 1 for a JUNK chunk that holds one padded byte.
-        if (chunk.size == 1)
-            chunk.size = 2;
-        if (reader.Read(id, 4) == 0)
-            return false;
-        if (IsFourCC(id, "movi"))
+        chunk.size = ByteOrder::Le32(size);
+        char type[4];
+        if (IsFourCC(id, "LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
             return true;
+        if (chunk.start + chunk.size > fileLength)
+            return false;
+    }
+}
+
+void CAvi::ReadUnknownRates(RiffReader& reader, const Chunk& movi)
+{
+    struct Frames
+    {
+        int seen = 0;
+        uint32_t bitrate = 0;
+        bool agree = true;
+    };
+    std::vector<Frames> frames(unknownRates.size());
+    uint64_t position = movi.start + 4;
+    const uint64_t end = movi.start + movi.size < fileLength ? movi.start + movi.size : fileLength;
+    for (int chunks = 0; chunks < kRateChunks && position + 8 <= end; ++chunks)
+    {
+        char id[4];
+        unsigned char size[4];
+        if (!reader.Seek(position) || reader.Read(id, 4) < 4 || reader.Read(size, 4) < 4)
+            break;
+        const uint32_t length = ByteOrder::Le32(size);
+        // "LIST" "rec " groups chunks: step into it.
+        if (IsFourCC(id, "LIST"))
+        {
+            position += 12;
+            continue;
+        }
+        uint32_t stream;
+        for (size_t i = 0; i < unknownRates.size() && ChunkStream(id, stream); ++i)
+        {
+            if (unknownRates[i].stream != stream || !IsMpegAudio(unknownRates[i].formatTag) ||
+                frames[i].seen >= kRateFrames)
+                continue;
+            // Muxers start each chunk with a frame.
+            unsigned char bytes[4];
+            MpegFrameHeader header;
+            const bool valid =
+                length >= 4 && reader.Read(bytes, 4) == 4 && header.Parse(bytes) && header.Bitrate() != 0;
+            if (!valid || (frames[i].seen > 0 && header.Bitrate() != frames[i].bitrate))
+                frames[i].agree = false;
+            else
+                frames[i].bitrate = header.Bitrate();
+            ++frames[i].seen;
+        }
+        position += 8 + static_cast<uint64_t>(length) + (length & 1);
+    }
+    for (size_t i = 0; i < unknownRates.size(); ++i)
+    {
+        if (frames[i].seen == 0 || !frames[i].agree)
+            continue;
+        unknownRates[i].track.bitrate = frames[i].bitrate;
+        unknownRates[i].known = true;
+        info->SetAudioTrack(unknownRates[i].index, unknownRates[i].track);
     }
 }
 
 void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
 {
+    for (const UnknownRate& unknown : unknownRates)
+    {
+        // An audio stream of unknown rate: the video's share of the total
+        // cannot be told.
+        if (!unknown.known)
+        {
+            info->SetVideoBitrate(0);
+            return;
+        }
+    }
     const uint32_t total = TotalBitrate(info->GetFrameRate(), moviSize, header.totalFrames);
     uint64_t audio = 0;
     for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
@@ -209,20 +328,33 @@ bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
     const wxFileOffset length = file->Length();
     if (length < 0)
         return false;
-    RiffReader reader(*file, 28, static_cast<uint64_t>(length));
+    fileLength = static_cast<uint64_t>(length);
+    RiffReader reader(*file, 28, fileLength);
 
     AviMainHeader header;
     Chunk chunk;
     if (!ReadMainHeader(reader, header, chunk))
         return false;
-    for (uint32_t stream = 0; stream < header.streams; ++stream)
-    {
-        if (!ReadStreamList(reader, chunk))
-            return false;
-    }
-    if (!WalkToMovi(reader, chunk))
+    // A file cut short after whole headers (a partial download) keeps what
+    // they say; the bitrate of a file cut before "movi" is not known.
+    Step streams = Done;
+    for (uint32_t stream = 0; stream < header.streams && streams == Done; ++stream)
+        streams = ReadStreamList(reader, stream, chunk);
+    if (streams == Broken)
         return false;
-    SetBitrates(header, chunk.size);
+    // Headers cut inside a field read as zeros: nothing to report then.
+    const bool moviFound = streams == Done && WalkToMovi(reader, chunk);
+    if (!moviFound && !headersWhole)
+        return false;
+    if (moviFound)
+    {
+        ReadUnknownRates(reader, chunk);
+        SetBitrates(header, chunk.size);
+    }
+    else
+    {
+        info->SetVideoBitrate(0);
+    }
     info->SetType("AVI Video");
     return true;
 }

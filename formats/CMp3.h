@@ -10,8 +10,9 @@ class MpegFrameHeader;
 class MpegVbrTag;
 
 // MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant bitrate or
-// variable bitrate announced by a "Xing" header. The first frame header is
-// searched for within 4097 positions behind an optional ID3v2 tag.
+// variable bitrate announced by a Xing or VBRI tag. Behind every ID3v2 tag
+// at the start, the first frame header that the stream itself confirms is
+// searched for within 64 KiB.
 class CMp3 : public CFormat
 {
 public:
@@ -19,21 +20,28 @@ public:
     bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
     bool Open(const wxString& fileName) override;
 
-    // Skips an ID3v2 tag at the current position (the start of the file):
-    // on success the file is positioned at offset, which grew by the tag's
-    // length when there was one.
-    bool SkipId3v2Tag(uint32_t& offset);
     static bool IsFrameHeader(const unsigned char header[4]);
 
+    // How far behind the search start (the end of the ID3v2 tags) the first
+    // frame may begin.
+    static const size_t kSearchLength = 65536;
+
 private:
-    // Reads up to count bytes; missing bytes at the end of the file read
-    // as zero. False when nothing could be read.
-    bool ReadBytes(unsigned char* buffer, size_t count);
-    // Whether the last 128 bytes of the file are an ID3v1 tag ("TAG"); false
-    // when the file is shorter than that or cannot be read there.
-    bool CheckId3v1Tag(int64_t length, bool& tagged);
-    // Appends the audio entry for the stream that header opens.
-    void FillTrack(const MpegFrameHeader& header, const MpegVbrTag& tag, uint64_t audioBytes);
+    // Whether a header at offset of buffer (which holds the file from
+    // bufferStart on) opens a frame: the next frame header follows at its
+    // frame length, or a tag fills the frame, or the frame ends the file.
+    bool IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart);
+    // Where the audio ends: the end of the file, or the start of an ID3v1
+    // tag in its last 128 bytes.
+    uint64_t AudioEnd();
+    // Appends the audio entry for the stream whose first frame (a tag's
+    // frame or audio) header opens, audioHeader being that of the first
+    // audio frame.
+    void FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, const MpegVbrTag& tag,
+                   uint64_t audioBytes);
+
+    uint64_t fileLength = 0;
+    uint64_t frameStart = 0;  // where Open found the first frame
 };
 
 #endif

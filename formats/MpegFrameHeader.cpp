@@ -64,3 +64,30 @@ uint32_t MpegFrameHeader::SideInfoLength() const
         return mode == 3 ? 17 : 32;
     return mode == 3 ? 9 : 17;
 }
+
+uint32_t MpegFrameHeader::FrameLength() const
+{
+    const uint32_t bitsPerSecond = Bitrate() * 1000;
+    const uint32_t rate = SampleRate();
+    if (bitsPerSecond == 0)
+        return 0;
+    // Layer I counts in slots of 4 bytes, 12 slots' worth of bits per 384
+    // samples; Layers II and III in bytes, 1152 / 8 = 144 per frame (72 for
+    // the half-length frames of MPEG-2 and 2.5 Layer III).
+    if (layer == 0)
+        return (12 * bitsPerSecond / rate + static_cast<uint32_t>(padding)) * 4;
+    const uint32_t perFrame = layer == 2 && !IsMpeg1() ? 72 : 144;
+    return perFrame * bitsPerSecond / rate + static_cast<uint32_t>(padding);
+}
+
+uint32_t MpegFrameHeader::SamplesPerFrame() const
+{
+    if (layer == 0)
+        return 384;
+    return layer == 2 && !IsMpeg1() ? 576 : 1152;
+}
+
+bool MpegFrameHeader::SameStream(const MpegFrameHeader& other) const
+{
+    return version == other.version && layer == other.layer && frequencyIndex == other.frequencyIndex;
+}

@@ -21,6 +21,15 @@ public:
     // Hz.
     uint32_t SampleRate() const;
     uint32_t Channels() const { return mode == 3 ? 1 : 2; }
+    // Bytes of the whole frame, header included; 0 for free format, whose
+    // length no header tells.
+    uint32_t FrameLength() const;
+    // 384 for Layer I, 1152 for Layer II and MPEG-1 Layer III, 576 for
+    // MPEG-2 and MPEG-2.5 Layer III.
+    uint32_t SamplesPerFrame() const;
+    // Whether other can be the next frame of the same stream: same version,
+    // layer and sampling frequency.
+    bool SameStream(const MpegFrameHeader& other) const;
     // Bytes of Layer III side information behind the 4-byte header: where a
     // Xing or Info tag starts in the first frame.
     uint32_t SideInfoLength() const;

@@ -3,47 +3,53 @@
 #include <cstring>
 
 #include "formats/ByteOrder.h"
+#include "formats/MpegFrameHeader.h"
 
-bool MpegVbrTag::Parse(const unsigned char* data, size_t size)
+namespace
+{
+// VBRI stands at a fixed place: 32 bytes behind the 4-byte header.
+const size_t kVbriOffset = 4 + 32;
+// "VBRI", version, delay, quality, bytes, frames.
+const size_t kVbriFieldsEnd = 4 + 2 + 2 + 2 + 4 + 4;
+}
+
+bool MpegVbrTag::Parse(const MpegFrameHeader& header, const unsigned char* frame, size_t size)
 {
     *this = MpegVbrTag();
-    if (size < 4 || std::memcmp(data, "Xing", 4) != 0)
-        return false;
-    found = true;
-    unsigned char all[kMaxSize];
-    std::memset(all, 0, sizeof all);
-    std::memcpy(all, data, size < sizeof all ? size : sizeof all);
-
-    // Flags (only the low byte is tested), then each field only when its
-    // flag is set: frames (0x01), bytes (0x02), 100-byte table of contents
-    // (0x04), quality indicator (0x08).
-    size_t at = 4;
-    if (at >= size)
-        return false;
-    const unsigned flags = all[at + 3];
-    at += 4;
-    if (flags & 0x01)
+    const size_t xingAt = 4 + header.SideInfoLength();
+    if (xingAt + 8 <= size &&
+        (std::memcmp(frame + xingAt, "Xing", 4) == 0 || std::memcmp(frame + xingAt, "Info", 4) == 0))
     {
-        if (at >= size)
+        const unsigned char* p = frame + xingAt;
+        const size_t available = size - xingAt;
+        // Only the low byte of the flags holds flags.
+        const unsigned flags = p[7];
+        size_t at = 8;
+        uint32_t frameCount = 0;
+        uint32_t byteCount = 0;
+        if (flags & 0x01)
+        {
+            if (at + 4 > available)
+                return false;
+            frameCount = ByteOrder::Be32(p + at);
+            at += 4;
+        }
+        if ((flags & 0x02) && at + 4 > available)
             return false;
-        frames = ByteOrder::Be32(all + at);
-        at += 4;
+        if (flags & 0x02)
+            byteCount = ByteOrder::Be32(p + at);
+        kind = p[0] == 'X' ? Xing : Info;
+        frames = frameCount;
+        bytes = byteCount;
+        return true;
     }
-    if (flags & 0x02)
+    if (kVbriOffset + kVbriFieldsEnd <= size && std::memcmp(frame + kVbriOffset, "VBRI", 4) == 0)
     {
-        if (at >= size)
-            return false;
-        bytes = ByteOrder::Be32(all + at);
-        at += 4;
+        const unsigned char* p = frame + kVbriOffset;
+        kind = Vbri;
+        bytes = ByteOrder::Be32(p + 10);
+        frames = ByteOrder::Be32(p + 14);
+        return true;
     }
-    if (flags & 0x04)
-        at += 100;
-    if (flags & 0x08)
-    {
-        if (at >= size)
-            return false;
-        at += 4;
-    }
-    length = at;
-    return true;
+    return false;
 }

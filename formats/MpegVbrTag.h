@@ -4,26 +4,39 @@
 #include <cstddef>
 #include <cstdint>
 
+class MpegFrameHeader;
+
 // The tag that an encoder writes into the first frame of an MPEG audio
-// stream, in place of audio: "Xing" where the Layer III side information
-// would be. All numbers big-endian.
+// stream, in place of audio, to tell the length of the stream. All numbers
+// big-endian.
+//  - "Xing" (variable bitrate) or "Info" (constant bitrate, same layout),
+//    where the Layer III side information would be: flags, then frames
+//    (flag 0x01), bytes (0x02), a 100-byte table of contents (0x04) and a
+//    quality indicator (0x08), each only when its flag is set.
+//  - "VBRI" (Fraunhofer encoders, variable bitrate), 32 bytes behind the
+//    frame header: version (2 bytes), delay (2), quality (2), bytes (4),
+//    frames (4), then a table of contents.
 class MpegVbrTag
 {
 public:
-    // The longest tag read: magic, flags, frames, bytes, a 100-byte table
-    // of contents and the quality indicator.
-    static const size_t kMaxSize = 4 + 4 + 4 + 4 + 100 + 4;
+    enum Kind
+    {
+        None,
+        Xing,
+        Info,
+        Vbri
+    };
 
-    // Reads a tag from size bytes at its place in the frame. found tells
-    // whether the magic is there; the result whether the tag was complete
-    // (each field it announces at least begins within the bytes; missing
-    // bytes read as zeros).
-    bool Parse(const unsigned char* bytes, size_t size);
+    // Looks for a tag in the first size bytes of a frame that header opens.
+    // True when one was found whole within them.
+    bool Parse(const MpegFrameHeader& header, const unsigned char* frame, size_t size);
 
-    bool found = false;   // the magic was there
-    uint32_t frames = 0;  // frame count, 0 when absent (flag 0x01)
-    uint32_t bytes = 0;   // byte count, 0 when absent (flag 0x02)
-    size_t length = 0;    // bytes from the magic to the end of the last field read
+    // Variable bitrate: a Xing or VBRI tag.
+    bool IsVbr() const { return kind == Xing || kind == Vbri; }
+
+    Kind kind = None;
+    uint32_t frames = 0;  // audio frames of the stream, the tag's frame not counted; 0 when absent
+    uint32_t bytes = 0;   // bytes of the stream, the tag's frame included; 0 when absent
 };
 
 #endif

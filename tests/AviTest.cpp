@@ -204,6 +204,23 @@ TEST(AviFixtures, RecordsMatchTheFiles)
          "type=AVI Video duration=1 32x24 fps=5.000 codec=[Huffman Lossless (4CC : HFYU)] video=9 subtitles=0\n"
          "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 22050Hz 32kbps 1s\n"
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 1s"},
+        // A camera's IDIT chunk in the header list, stepped over on the way
+        // to movi. 10 frames at 10 fps, movi 17276: total 138, PCM 64.
+        {"camera-mjpeg-idit.avi",
+         "type=AVI Video duration=1 64x48 fps=10.000 codec=[Motion JPEG avec tables de Huffman (4CC : MJPG)] "
+         "video=74 subtitles=0\n"
+         "audio=[PCM (0x0001)] 1ch 8000Hz 64kbps 1s"},
+        // Cut at 4 KB, inside the video stream list: the video headers
+        // alone, and no bitrate (mediainfo reports the same video stream;
+        // ffprobe gives up).
+        {"xvid-mp3-cut-4096.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // Variable-bitrate MP3 declared with nAvgBytesPerSec 0: its first
+        // frames run at 192, 40 and 32 kbit/s, so no rate is known, and the
+        // video's share of the total (67) is not known either.
+        {"xvid-mp3vbr.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 1ch 44100Hz 0kbps 1s"},
     };
     for (const Case& c : cases)
     {
@@ -296,45 +313,98 @@ TEST(AviAnalyse, OneMinuteXvidMp3Movie)
 
 TEST(AviAnalyse, ChunksBeforeMovi)
 {
+    // The walk to movi steps over any chunk that fits in the file. When it
+    // finds no movi (a file cut or damaged before it), the headers are
+    // still reported and only the video bitrate, which comes from the movi
+    // size, is unknown.
+    const char* const unknownBitrate =
+        "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+        "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s";
     struct Case
     {
         const char* name;
         std::string beforeMovi;
-        bool analysed;
+        bool moviFound;
     };
     const std::string info = List("INFO", Chunk("ISFT", std::string("Lavf\0\0", 6)));
     const Case cases[] = {
         {"nothing", "", true},
         {"LIST INFO and JUNK", info + Chunk("JUNK", std::string(100, '\0')), true},
-        {"segm stepped over like JUNK", Chunk("segm", std::string(12, 'x')), true},
+        {"segm", Chunk("segm", std::string(12, 'x')), true},
+        // Cameras write the date of the shot there.
+        {"IDIT", Chunk("IDIT", std::string("SAT DEC 14 10:00:00 2024\n\0", 26)), true},
+        {"LIST odml", List("odml", Chunk("dmlh", std::string(248, '\0'))), true},
+        {"idx1", Chunk("idx1", std::string(16, '\0')), true},
+        {"lower-case junk", Chunk("junk", std::string(4, '\0')), true},
         // Declared 1, followed by the byte and its pad.
-        {"JUNK of size 1 counts as 2", "JUNK" + Le32(1) + std::string(2, '\0'), true},
-        // Any other odd size is taken as declared, with no pad byte.
+        {"JUNK of size 1 with its pad", "JUNK" + Le32(1) + std::string(2, '\0'), true},
+        // An odd size with or without the pad byte that RIFF asks for.
         {"JUNK of size 3 without pad", "JUNK" + Le32(3) + std::string(3, '\0'), true},
-        {"JUNK of size 3 with pad", "JUNK" + Le32(3) + std::string(4, '\0'), false},
+        {"JUNK of size 3 with pad", "JUNK" + Le32(3) + std::string(4, '\0'), true},
+        {"ISFT of odd size with pad", Chunk("ISFT", std::string("Lavf61\0", 7)) + std::string(1, '\0'), true},
         {"JUNK of size 0", "JUNK" + Le32(0), true},
-        {"idx1 before movi", Chunk("idx1", std::string(16, '\0')), false},
-        {"lower-case junk", Chunk("junk", std::string(4, '\0')), false},
-        // A chunk reaching past the end of the file.
+        // A chunk reaching past the end of the file: cut inside it.
         {"JUNK past the end", "JUNK" + Le32(20000000), false},
         // 0xFFFFFFF8 would bring a 32-bit position back to this very chunk.
         {"JUNK wrapping 32 bits", "JUNK" + Le32(0xFFFFFFF8), false},
+        // Bytes that are no chunk identifier: damaged.
+        {"binary identifier", std::string("\x01\x02\x03\x04", 4) + Le32(4) + "abcd", false},
+        {"JUNK of size 3 with two pad bytes", "JUNK" + Le32(3) + std::string(5, '\0'), false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3, c.beforeMovi));
-        EXPECT_EQ(c.analysed, outcome.analysed);
-        if (c.analysed)
-            EXPECT_EQ(kXvidMp3Record, outcome.record);
-        else  // everything but the type and the bitrate was written
-            EXPECT_EQ("type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
-                      "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s",
-                      outcome.record);
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(c.moviFound ? kXvidMp3Record : unknownBitrate, outcome.record);
     }
     // No movi at all: the walk ends at the end of the file.
     std::string noMovi = XvidMp3Movie(2, kXvid + kMp3);
-    EXPECT_FALSE(RunAvi(noMovi.substr(0, noMovi.size() - 12)).analysed);
+    const Outcome cut = RunAvi(noMovi.substr(0, noMovi.size() - 12));
+    EXPECT_TRUE(cut.analysed);
+    EXPECT_EQ(unknownBitrate, cut.record);
+}
+
+TEST(AviAnalyse, AudioRateFromTheStreamsFrames)
+{
+    // nAvgBytesPerSec 0: the rate comes from the frame headers that open
+    // the stream's first chunks in movi ("01wb" for stream 1), when they
+    // agree. Otherwise it stays 0, and so does the video's share.
+    // Chunks of even size, which need no pad byte.
+    const std::string frame128 = std::string("\xFF\xFB\x90\x64", 4) + std::string(414, '\0');
+    const std::string frame160 = std::string("\xFF\xFB\xA0\x64", 4) + std::string(518, '\0');
+    const std::string video = Chunk("00dc", std::string(100, 'v'));
+    const std::string unknown =
+        "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+        "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 0kbps 60s";
+    struct Case
+    {
+        const char* name;
+        uint16_t tag;
+        std::string movi;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"two frames at 128 kbit/s", 0x0055, video + Chunk("01wb", frame128) + video + Chunk("01wb", frame128),
+         kXvidMp3Record},
+        {"one frame, inside LIST rec", 0x0055, List("rec ", video + Chunk("01wb", frame128)), kXvidMp3Record},
+        {"frames of two rates", 0x0055, Chunk("01wb", frame128) + Chunk("01wb", frame160), unknown},
+        {"chunk that opens with no frame header", 0x0055, Chunk("01wb", "xx" + frame128), unknown},
+        {"no audio chunk", 0x0055, video + video, unknown},
+        // Another stream's chunks do not count.
+        {"frames of stream 2 only", 0x0055, Chunk("02wb", frame128), unknown},
+        {"PCM", 0x0001, Chunk("01wb", frame128),
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 60s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string audio = AudioStream(c.tag, 2, 48000, 0, 1152, 48000, 2500);
+        const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + audio) + c.movi);
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
 }
 
 TEST(AviAnalyse, StreamKindsAndCounts)
@@ -659,12 +729,12 @@ TEST(AviChain, ControlBytesInTheCodeGiveWellFormedXml)
 
 TEST(AviChain, FailedAviNeverReachesTheMpegAudioSearch)
 {
-    // An AVI whose walk meets idx1 before movi, and whose JUNK holds an
-    // MPEG-1 Layer III frame header (128 kbit/s, 44100 Hz, joint stereo).
-    // The file is an AVI: it is never taken for MPEG audio, and no track is
-    // made of its header bytes.
+    // An AVI that announces three streams and holds two, whose JUNK holds
+    // an MPEG-1 Layer III frame header (128 kbit/s, 44100 Hz, joint
+    // stereo). The file is an AVI: it is never taken for MPEG audio, and no
+    // track is made of its header bytes.
     const std::string junk = Chunk("JUNK", std::string("\xFF\xFB\x90\x64", 4) + std::string(60, '\0'));
-    std::string bytes = XvidMp3Movie(2, kXvid + kMp3, junk + Chunk("idx1", std::string(16, '\0')));
+    std::string bytes = XvidMp3Movie(3, kXvid + kMp3 + junk);
     bytes += std::string(1000, '\0');
     const ScratchFile file("avi-then-mp3.avi", bytes);
 
