@@ -22,6 +22,45 @@ const size_t kMaxFrameLength = 1729;
 
 // An ID3v1 tag: the last 128 bytes of the file, starting "TAG".
 const uint64_t kId3v1Size = 128;
+
+// Signatures at the start of files that are surely no MPEG audio stream:
+// executables and libraries (whose tables of jumps repeat byte patterns at
+// fixed strides, which can pass for a run of frames), archives, compressed
+// data, documents and pictures.
+const struct
+{
+    const char* bytes;
+    size_t size;
+} kOtherFormats[] = {
+    {"\x7F" "ELF", 4},          // ELF executables, libraries and objects
+    {"!<arch>\n", 8},           // static libraries
+    {"MZ", 2},                  // DOS and Windows executables
+    {"\xFE\xED\xFA\xCE", 4},    // Mach-O, both byte orders, 32 and 64 bits
+    {"\xFE\xED\xFA\xCF", 4},
+    {"\xCE\xFA\xED\xFE", 4},
+    {"\xCF\xFA\xED\xFE", 4},
+    {"\xCA\xFE\xBA\xBE", 4},    // Java classes, universal Mach-O
+    {"\x1F\x8B", 2},            // gzip
+    {"BZh", 3},                 // bzip2
+    {"\xFD" "7zXZ\0", 6},        // xz
+    {"\x28\xB5\x2F\xFD", 4},    // zstd
+    {"PK\x03\x04", 4},           // zip
+    {"7z\xBC\xAF\x27\x1C", 6},   // 7-Zip
+    {"%PDF", 4},
+    {"\x89PNG", 4},
+    {"GIF8", 4},
+    {"SQLite format 3", 16},
+};
+
+bool OpensAnotherFormat(const unsigned char* bytes, size_t size)
+{
+    for (const auto& other : kOtherFormats)
+    {
+        if (size >= other.size && std::memcmp(bytes, other.bytes, other.size) == 0)
+            return true;
+    }
+    return false;
+}
 }
 
 bool CMp3::IsFrameHeader(const unsigned char b[4])
@@ -38,16 +77,30 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     const uint32_t length = header.FrameLength();
     if (length == 0)
         return false;
-    const size_t next = offset + length;
-    MpegFrameHeader following;
-    if (next + 4 <= size && following.Parse(buffer + next) && header.SameStream(following))
+    // The frames that follow, each at the length its predecessor gives: one
+    // for a header at the search start, two for one behind bytes that are
+    // not audio, where tables of fixed-size records can repeat a pattern.
+    const int wanted = offset == 0 ? 1 : 2;
+    int followers = 0;
+    MpegFrameHeader current = header;
+    for (size_t at = offset; followers < wanted; ++followers)
+    {
+        const size_t next = at + current.FrameLength();
+        MpegFrameHeader following;
+        if (next + 4 > size || !following.Parse(buffer + next) || !header.SameStream(following) ||
+            following.FrameLength() == 0)
+            break;
+        at = next;
+        current = following;
+    }
+    if (followers == wanted)
         return true;
     MpegVbrTag tag;
-    if (tag.Parse(header, buffer + offset, next <= size ? length : size - offset))
+    if (tag.Parse(header, buffer + offset, offset + length <= size ? length : size - offset))
         return true;
-    // A stream of one frame ends the file, or stands before its ID3v1 tag.
-    const uint64_t end = bufferStart + next;
-    return end == fileLength || (end + kId3v1Size == fileLength && AudioEnd() == end);
+    // A file of one frame: it ends the file, or stands before an ID3v1 tag.
+    const uint64_t end = bufferStart + offset + length;
+    return offset == 0 && (end == fileLength || (end + kId3v1Size == fileLength && AudioEnd() == end));
 }
 
 bool CMp3::Open(const wxString& fileName)
@@ -58,6 +111,9 @@ bool CMp3::Open(const wxString& fileName)
     if (length <= 0)
         return false;
     fileLength = static_cast<uint64_t>(length);
+    unsigned char signature[16];
+    if (OpensAnotherFormat(signature, file->Read(signature, sizeof signature)))
+        return false;
     const uint64_t start = Id3v2Tag::SkipAll(*file);
     if (start >= fileLength || !file->Seek(static_cast<wxFileOffset>(start), wxFromStart))
         return false;

@@ -28,8 +28,9 @@ public:
 
 private:
     // Whether a header at offset of buffer (which holds the file from
-    // bufferStart on) opens a frame: the next frame header follows at its
-    // frame length, or a tag fills the frame, or the frame ends the file.
+    // bufferStart, the search start, on) opens a stream: the next frame
+    // headers follow at the frame lengths, or a tag fills the frame, or the
+    // file is that one frame.
     bool IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart);
     // Where the audio ends: the end of the file, or the start of an ID3v1
     // tag in its last 128 bytes.

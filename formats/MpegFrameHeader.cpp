@@ -43,8 +43,10 @@ bool MpegFrameHeader::Parse(const unsigned char b[4])
     layer = 3 - ((b[1] >> 1) & 3);
     bitrateIndex = b[2] >> 4;
     frequencyIndex = (b[2] >> 2) & 3;
+    protection = b[1] & 1;
     padding = (b[2] >> 1) & 1;
     mode = (b[3] >> 6) & 3;
+    emphasis = b[3] & 3;
     return true;
 }
 
@@ -89,5 +91,7 @@ uint32_t MpegFrameHeader::SamplesPerFrame() const
 
 bool MpegFrameHeader::SameStream(const MpegFrameHeader& other) const
 {
-    return version == other.version && layer == other.layer && frequencyIndex == other.frequencyIndex;
+    return version == other.version && layer == other.layer && protection == other.protection &&
+           frequencyIndex == other.frequencyIndex && Channels() == other.Channels() && emphasis != 2 &&
+           other.emphasis != 2;
 }

@@ -28,7 +28,8 @@ public:
     // MPEG-2 and MPEG-2.5 Layer III.
     uint32_t SamplesPerFrame() const;
     // Whether other can be the next frame of the same stream: same version,
-    // layer and sampling frequency.
+    // layer, protection, sampling frequency and channel count, and neither
+    // with the reserved emphasis.
     bool SameStream(const MpegFrameHeader& other) const;
     // Bytes of Layer III side information behind the 4-byte header: where a
     // Xing or Info tag starts in the first frame.
@@ -39,7 +40,9 @@ public:
     int bitrateIndex;    // b2 bits 7-4: 0 free format, 1 to 14 the table
     int frequencyIndex;  // b2 bits 3-2: 0 to 2
     int padding;         // b2 bit 1: one slot more in this frame
+    int protection;      // b1 bit 0: 0 when a 16-bit CRC follows the header
     int mode;            // b3 bits 7-6: 3 single channel, else two channels
+    int emphasis;        // b3 bits 1-0: 2 is reserved
 };
 
 #endif

@@ -224,6 +224,12 @@ TEST(Mp3, FramesThatAreNotTaken)
         // No frame length: nothing to confirm it with.
         {"free format", freeFormat},
         {"one frame and a byte", StereoHeader + std::string(FrameLength - 4 + 1, '\0')},
+        // Behind other bytes a header needs two frames after it.
+        {"two frames behind other bytes", "text" + Crafted(0, StereoHeader, -1, 0, 0, 2 * FrameLength + 3, false)},
+        {"a frame that ends the file behind other bytes", "text" + StereoHeader + std::string(FrameLength - 4, '\0')},
+        // Reserved emphasis (b3 bits 1-0 = 2), as in the jump tables of
+        // executables.
+        {"reserved emphasis", Crafted(0, std::string("\xFF\xFB\x90\x66", 4), -1, 0, 0, 3 * FrameLength, false)},
     };
     for (const Case& c : cases)
     {
@@ -232,6 +238,28 @@ TEST(Mp3, FramesThatAreNotTaken)
         auto info = AnalyseBytes(c.bytes, recognised);
         EXPECT_FALSE(recognised);
         EXPECT_EQ(0u, info->GetAudioTrackCount());
+    }
+}
+
+TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
+{
+    // The same run of frames behind the signature of an executable, an
+    // archive or compressed data is not taken; behind other bytes it is.
+    const std::string frames = Crafted(0, StereoHeader, -1, 0, 0, 5 * FrameLength, false);
+    struct Case
+    {
+        std::string start;
+        bool found;
+    } cases[] = {
+        {"\x7F" "ELF", false}, {"!<arch>\n", false}, {"MZ", false}, {std::string("\x1F\x8B\x08\x00", 4), false},
+        {"PK\x03\x04", false}, {"%PDF", false}, {"\x7F" "ELG", true}, {"MY", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        bool recognised = !c.found;
+        AnalyseBytes(c.start + frames, recognised);
+        EXPECT_EQ(c.found, recognised);
     }
 }
 
