@@ -140,27 +140,50 @@ uint64_t CMp3::AudioEnd()
     return fileLength;
 }
 
-void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, const MpegVbrTag& tag,
+CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
+{
+    FrameCount count{false, 0};
+    const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !file->Seek(static_cast<wxFileOffset>(audioStart), wxFromStart) ||
+        file->Read(buffer.data(), size) != size)
+        return count;
+    // Up to the first bytes that are no frame of the stream (a tag, junk,
+    // the end of what was read).
+    size_t at = 0;
+    uint64_t frames = 0;
+    MpegFrameHeader frame;
+    while (at + 4 <= size && frame.Parse(&buffer[at]) && header.SameStream(frame) && frame.FrameLength() != 0)
+    {
+        count.varies = count.varies || frame.bitrateIndex != header.bitrateIndex;
+        at += frame.FrameLength();
+        ++frames;
+    }
+    if (!count.varies || at == 0)
+        return FrameCount{false, 0};
+    // The whole stream walked, or the frames of the part walked in
+    // proportion to the bytes (an estimate, for streams over 1 MiB).
+    count.frames = at >= audioBytes || size < kWalkLength ? frames
+                                                          : static_cast<uint64_t>(double(frames) * audioBytes / at);
+    return count;
+}
+
+void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
                      uint64_t audioBytes)
 {
     AudioTrack track;
     std::memset(&track, 0, sizeof track);
     const std::string codec = std::string("MPEG") + (header.IsMpeg1() ? "1" : "2") + " Layer " +
-                              std::to_string(header.layer + 1) + (tag.IsVbr() ? " (VBR)" : "");
+                              std::to_string(header.layer + 1) + (vbr ? " (VBR)" : "");
     track.SetCodec(codec);
     track.channels = header.Channels();
     track.sampleRate = header.SampleRate();
 
-    // A tag's byte count includes its own frame, which holds no audio; it
-    // is trusted over the file's size, which may hold more than the stream.
-    const uint32_t tagFrame = header.FrameLength();
-    if (tag.bytes > tagFrame)
-        audioBytes = tag.bytes - tagFrame;
-    // The exact length when a tag counts the frames, the average bitrate of
-    // a variable-bitrate stream over it, rounded once. Else the bitrate of
-    // the first audio frame, and the bytes at that rate.
-    const double seconds = tag.frames != 0 ? double(tag.frames) * header.SamplesPerFrame() / header.SampleRate() : 0.0;
-    if (tag.IsVbr() && seconds > 0.0)
+    // The length of the frames when they are counted, the average bitrate
+    // of a variable-bitrate stream over it, rounded once. Else the bitrate
+    // of the first audio frame, and the bytes at that rate.
+    const double seconds = frames != 0 ? double(frames) * header.SamplesPerFrame() / header.SampleRate() : 0.0;
+    if (vbr && seconds > 0.0)
         track.bitrate = ByteOrder::Truncate32(double(audioBytes) * 8.0 / seconds / 1000.0 + 0.5);
     else
         track.bitrate = audioHeader.Bitrate();
@@ -198,7 +221,22 @@ bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
             audioHeader = following;
     }
     const uint64_t audioEnd = AudioEnd();
-    FillTrack(header, audioHeader, tag, audioEnd > audioStart ? audioEnd - audioStart : 0);
+    uint64_t audioBytes = audioEnd > audioStart ? audioEnd - audioStart : 0;
+    if (tag.kind != MpegVbrTag::None)
+    {
+        // The tag's byte count includes its own frame, which holds no
+        // audio; it is trusted over the file's size, which may hold more
+        // than the stream.
+        if (tag.bytes > length)
+            audioBytes = tag.bytes - length;
+        FillTrack(header, audioHeader, tag.IsVbr(), tag.frames, audioBytes);
+    }
+    else
+    {
+        // No tag: a stream whose bitrate varies is counted frame by frame.
+        const FrameCount count = CountFrames(header, audioStart, audioBytes);
+        FillTrack(header, audioHeader, count.varies, count.frames, audioBytes);
+    }
     info->SetDuration(0);
     info->SetType("MPEG Audio");
     return true;

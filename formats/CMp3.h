@@ -25,6 +25,8 @@ public:
     // How far behind the search start (the end of the ID3v2 tags) the first
     // frame may begin.
     static const size_t kSearchLength = 65536;
+    // How much of a stream without a tag is walked frame by frame.
+    static const size_t kWalkLength = 1 << 20;
 
 private:
     // Whether a header at offset of buffer (which holds the file from
@@ -35,10 +37,20 @@ private:
     // Where the audio ends: the end of the file, or the start of an ID3v1
     // tag in its last 128 bytes.
     uint64_t AudioEnd();
+    // What the frames of a stream without a tag say: whether their bitrate
+    // varies, and how many frames its audio bytes hold.
+    struct FrameCount
+    {
+        bool varies;
+        uint64_t frames;  // 0 when the bitrate does not vary
+    };
+    // Walks the frame headers from audioStart, over at most kWalkLength
+    // bytes; a longer stream's frames are estimated from those walked.
+    FrameCount CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes);
     // Appends the audio entry for the stream whose first frame (a tag's
     // frame or audio) header opens, audioHeader being that of the first
-    // audio frame.
-    void FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, const MpegVbrTag& tag,
+    // audio frame, frames the stream's frame count when known (else 0).
+    void FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
                    uint64_t audioBytes);
 
     uint64_t fileLength = 0;

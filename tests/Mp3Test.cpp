@@ -398,6 +398,27 @@ TEST(Mp3, VbriTag)
     }
 }
 
+TEST(Mp3, VariableBitrateWithoutTag)
+{
+    // 2000 frames at 128 and 160 kbit/s (417 and 522 bytes) in turn, and
+    // no tag: the frames are counted, 2000 * 1152 / 44100 = 52.2 s, and
+    // their 939000 bytes average 143.8 kbit/s over them.
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += StereoHeader + std::string(413, '\0') + "\xFF\xFB\xA0\x64" + std::string(518, '\0');
+    bool recognised = false;
+    auto info = AnalyseBytes(bytes, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3 (VBR)] 2ch 44100Hz 144kbps 52s", AudioLine(*info));
+    // Past the first MiB the count is estimated from the frames walked.
+    std::string longer;
+    for (int i = 0; i < 4; ++i)
+        longer += bytes;
+    info = AnalyseBytes(longer, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3 (VBR)] 2ch 44100Hz 144kbps 208s", AudioLine(*info));
+}
+
 TEST(Mp3, XingProbeSitsBehindTheSideInformation)
 {
     // A stereo header whose "Xing" stands where mono side information ends
