@@ -9,10 +9,11 @@
 class MpegFrameHeader;
 class MpegVbrTag;
 
-// MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant bitrate or
-// variable bitrate announced by a Xing or VBRI tag. Behind every ID3v2 tag
-// at the start, the first frame header that the stream itself confirms is
-// searched for within 64 KiB.
+// MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant or variable
+// bitrate (announced by a Xing or VBRI tag, or seen in the frames). Behind
+// every ID3v2 tag at the start, the first frame header that the stream
+// itself confirms is searched for within 64 KiB. Executables, archives and
+// compressed files are not searched.
 class CMp3 : public CFormat
 {
 public:
