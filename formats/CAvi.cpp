@@ -1,6 +1,5 @@
 #include "formats/CAvi.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -8,38 +7,22 @@
 #include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/AviMainHeader.h"
+#include "formats/AviStreamHeader.h"
+#include "formats/BitmapInfoHeader.h"
 #include "formats/ByteOrder.h"
+#include "formats/MpegFrameHeader.h"
 #include "formats/RiffReader.h"
 #include "formats/VideoCodecTable.h"
+#include "formats/WaveFormatEx.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
-// Sizes of the structures read from the headers, whatever size the file
-// declares for them.
-const size_t kMainHeaderSize = 56;    // AVIMAINHEADER without its chunk header
-const size_t kStreamHeaderSize = 56;  // AVISTREAMHEADER without its chunk header
-
-using ByteOrder::Le32;
-
 bool IsFourCC(const char* bytes, const char* code)
 {
     return std::memcmp(bytes, code, 4) == 0;
-}
-
-// length × scale / rate seconds, to the nearest second, halves up. Exact in
-// integers: the product of two 32-bit numbers fits 64 bits, and the
-// remainder is below the 32-bit rate, so doubling it cannot overflow.
-uint32_t StreamSeconds(uint32_t length, uint32_t scale, uint32_t rate)
-{
-    if (rate == 0)
-        return 0;
-    const uint64_t units = static_cast<uint64_t>(length) * scale;
-    uint64_t seconds = units / rate;
-    if (2 * (units % rate) >= rate)
-        ++seconds;
-    return seconds > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(seconds);
 }
 
 // Frames per second from the frame period in microseconds; a period of 0
@@ -64,16 +47,7 @@ bool ReadU32(RiffReader& reader, uint32_t& value)
     unsigned char bytes[4];
     if (reader.Read(bytes, sizeof bytes) == 0)
         return false;
-    value = Le32(bytes);
-    return true;
-}
-
-bool ReadU16(RiffReader& reader, uint16_t& value)
-{
-    unsigned char bytes[2];
-    if (reader.Read(bytes, sizeof bytes) == 0)
-        return false;
-    value = ByteOrder::Le16(bytes);
+    value = ByteOrder::Le32(bytes);
     return true;
 }
 
@@ -85,12 +59,52 @@ bool ReadCode(RiffReader& reader, const char* expected)
     return reader.Read(code, count) != 0 && std::memcmp(code, expected, count) == 0;
 }
 
+// A chunk identifier: four printable ASCII characters, spaces included.
+bool IsChunkId(const char* id)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (id[i] < 0x20 || id[i] > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// MPEG audio in AVI: the MPEG-1 Layer I/II and the MPEG Layer III format tags.
+bool IsMpegAudio(uint16_t formatTag)
+{
+    return formatTag == 0x0050 || formatTag == 0x0055;
+}
+
+// The stream number that a movi chunk's identifier opens with ("01wb").
+bool ChunkStream(const char* id, uint32_t& stream)
+{
+    if (id[0] < '0' || id[0] > '9' || id[1] < '0' || id[1] > '9')
+        return false;
+    stream = static_cast<uint32_t>((id[0] - '0') * 10 + (id[1] - '0'));
+    return true;
+}
+
+// How many chunks at the start of "movi" are looked at for the rates that
+// audio streams do not declare, and how many frames of each stream must
+// agree: a variable-bitrate stream changes rate within its first frames.
+const int kRateChunks = 64;
+const int kRateFrames = 8;
+
 // nAvgBytesPerSec in kbit/s, to the nearest unit (bytes × 8 is a multiple of
 // 8, so a remainder of exactly 500 cannot occur).
 uint32_t AudioBitrate(uint32_t avgBytesPerSec)
 {
     return static_cast<uint32_t>((static_cast<uint64_t>(avgBytesPerSec) * 8 + 500) / 1000);
 }
+
+// The fields of a "strf" chunk that the analysis needs are its first bytes,
+// up to biCompression at offset 16 of a BITMAPINFOHEADER and
+// nAvgBytesPerSec at offset 8 of a WAVEFORMATEX. A structure cut short
+// reads as zeros past the end of the file, as long as the file reaches
+// into that last field.
+const size_t kLastVideoField = 16;
+const size_t kLastAudioField = 8;
 }
 
 bool CAvi::Open(const wxString& fileName)
@@ -105,124 +119,242 @@ bool CAvi::Open(const wxString& fileName)
            std::memcmp(start + 20, "hdrlavih", 8) == 0;
 }
 
-bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CAvi::ReadMainHeader(RiffReader& reader, AviMainHeader& header, Chunk& chunk)
 {
-    // Positions are 64-bit: P + N cannot wrap, and a position past the end
-    // of the file fails, so each step of the walks moves forward by at
-    // least the 8 bytes of a chunk header and ends within the file.
-    const wxFileOffset length = file->Length();
-    if (length < 0)
+    if (!ReadU32(reader, chunk.size))
         return false;
-    RiffReader reader(*file, 28, static_cast<uint64_t>(length));
+    chunk.start = reader.Tell();
+    unsigned char bytes[AviMainHeader::kSize];
+    const size_t got = reader.Read(bytes, sizeof bytes);
+    if (got == 0)
+        return false;
+    headersWhole = header.Parse(bytes, got);
+    info->SetFrameRate(FrameRate(header.microSecPerFrame));
+    info->SetWidth(header.width);
+    info->SetHeight(header.height);
+    return true;
+}
 
-    // Main header, right after "avih".
-    uint32_t size;
-    if (!ReadU32(reader, size))
-        return false;
-    uint64_t position = reader.Tell();
-    unsigned char mainHeader[kMainHeaderSize];
-    if (reader.Read(mainHeader, sizeof mainHeader) == 0)
-        return false;
-    const uint32_t microSecPerFrame = Le32(mainHeader + 0);
-    const uint32_t totalFrames = Le32(mainHeader + 16);
-    const uint32_t streams = Le32(mainHeader + 24);
-    info->SetFrameRate(FrameRate(microSecPerFrame));
-    info->SetWidth(Le32(mainHeader + 32));
-    info->SetHeight(Le32(mainHeader + 36));
+CAvi::Step CAvi::ReadStreamList(RiffReader& reader, uint32_t stream, Chunk& chunk)
+{
+    // A file cut before this list (a partial download) ends the streams.
+    char id[4];
+    if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
+        return FileEnds;
+    if (!IsFourCC(id, "LIST") || !ReadU32(reader, chunk.size))
+        return Broken;
+    chunk.start = reader.Tell();
+    uint32_t headerSize;
+    if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
+        return Broken;
+    const uint64_t headerStart = reader.Tell();
+    unsigned char bytes[AviStreamHeader::kSize];
+    const size_t got = reader.Read(bytes, sizeof bytes);
+    if (got == 0)
+        return Broken;
+    AviStreamHeader header;
+    if (!header.Parse(bytes, got))
+        headersWhole = false;
 
-    // One "LIST" "strl" per stream, each opening with its "strh".
-    for (uint32_t stream = 0; stream < streams; ++stream)
+    // "strf" follows "strh" directly, its data after a 4-byte chunk size.
+    if (header.IsVideo())
     {
-        if (!reader.Seek(position + size) || !ReadCode(reader, "LIST") || !ReadU32(reader, size))
-            return false;
-        position = reader.Tell();
-        uint32_t headerSize;
-        if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
-            return false;
-        const uint64_t headerStart = reader.Tell();
-        unsigned char header[kStreamHeaderSize];
-        if (reader.Read(header, sizeof header) == 0)
-            return false;
-        const char* fccType = reinterpret_cast<const char*>(header + 0);
-        const char* fccHandler = reinterpret_cast<const char*>(header + 4);
-        const uint32_t seconds = StreamSeconds(Le32(header + 32), Le32(header + 20), Le32(header + 24));
-
-        if (IsFourCC(fccType, "vids"))
+        info->SetDuration(header.Seconds());
+        unsigned char format[BitmapInfoHeader::kSize];
+        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+            return Broken;
+        const size_t formatBytes = reader.Read(format, sizeof format);
+        if (formatBytes <= kLastVideoField)
+            return Broken;
+        if (formatBytes < kLastVideoField + 4)
+            headersWhole = false;
+        BitmapInfoHeader bitmap;
+        bitmap.Parse(format, formatBytes);
+        // An unknown compression code (0 for plain bitmaps) falls back to
+        // the stream's handler, which is then shown whether known or not.
+        const char* shown = bitmap.compression;
+        const char* description = FindVideoCodec(bitmap.compression);
+        if (description == nullptr)
         {
-            info->SetDuration(seconds);
-            // "strf" follows "strh" directly; biCompression is at offset 16
-            // of its BITMAPINFOHEADER, after the 4-byte chunk size.
-            char compression[4];
-            if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") ||
-                !reader.Seek(reader.Tell() + 20) || reader.Read(compression, 4) == 0)
-                return false;
-            // An unknown compression code (0 for plain bitmaps) falls back to
-            // the stream's handler, which is then shown whether known or not.
-            const char* shown = compression;
-            const char* description = FindVideoCodec(compression);
-            if (description == nullptr)
-            {
-                shown = fccHandler;
-                description = FindVideoCodec(fccHandler);
-            }
-            info->SetVideoCodec(FormatVideoCodec(description, shown).c_str());
+            shown = header.handler;
+            description = FindVideoCodec(header.handler);
         }
-        else if (IsFourCC(fccType, "auds"))
-        {
-            // The entry exists before its "strf" is checked: a failure below
-            // leaves it zeroed in the record.
-            const uint32_t index = info->AddAudioTrack();
-            // WAVEFORMATEX after the 4-byte chunk size: wFormatTag,
-            // nChannels, nSamplesPerSec, nAvgBytesPerSec.
-            uint16_t formatTag;
-            uint16_t channels;
-            uint32_t sampleRate;
-            uint32_t avgBytesPerSec;
-            if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") ||
-                !reader.Seek(reader.Tell() + 4) || !ReadU16(reader, formatTag))
-                return false;
-            const std::string codec = FormatAudioCodec(FindAudioCodec(formatTag), formatTag);
-            if (!ReadU16(reader, channels) || !ReadU32(reader, sampleRate) || !ReadU32(reader, avgBytesPerSec))
-                return false;
-            AudioTrack track;
-            std::memset(&track, 0, sizeof track);
-            track.SetCodec(codec);
-            track.channels = channels;
-            track.sampleRate = sampleRate;
-            track.bitrate = AudioBitrate(avgBytesPerSec);
-            track.duration = seconds;
-            info->SetAudioTrack(index, track);
-        }
-        // Text, MIDI and other streams are passed over.
+        info->SetVideoCodec(FormatVideoCodec(description, shown).c_str());
     }
+    else if (header.IsAudio())
+    {
+        // The entry exists before its "strf" is checked: a failure below
+        // leaves it zeroed in the record.
+        const uint32_t index = info->AddAudioTrack();
+        unsigned char format[WaveFormatEx::kSize];
+        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+            return Broken;
+        const size_t formatBytes = reader.Read(format, sizeof format);
+        if (formatBytes <= kLastAudioField)
+            return Broken;
+        if (formatBytes < kLastAudioField + 4)
+            headersWhole = false;
+        WaveFormatEx wave;
+        wave.Parse(format, formatBytes);
+        AudioTrack track;
+        std::memset(&track, 0, sizeof track);
+        track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
+        track.channels = wave.channels;
+        track.sampleRate = wave.samplesPerSec;
+        track.bitrate = AudioBitrate(wave.avgBytesPerSec);
+        track.duration = header.Seconds();
+        info->SetAudioTrack(index, track);
+        if (wave.avgBytesPerSec == 0)
+            unknownRates.push_back(UnknownRate{index, stream, wave.formatTag, track, false});
+    }
+    // Text, MIDI and other streams are passed over.
+    return Done;
+}
 
-    // Walk to "movi" through whatever the header list and the file hold
-    // before it, nesting not told apart.
+bool CAvi::WalkToMovi(RiffReader& reader, Chunk& chunk)
+{
+    // Through whatever the header list and the file hold before "movi"
+    // ("JUNK", "LIST" "INFO", "IDIT", "LIST" "odml", ...), nesting not told
+    // apart. The walk ends, without "movi", at the end of the file, at a
+    // chunk that claims more than the file holds (the file was cut inside
+    // it) or at bytes that are no chunk identifier.
     for (;;)
     {
         char id[4];
-        if (!reader.Seek(position + size) || reader.Read(id, 4) == 0)
+        uint64_t next = chunk.start + chunk.size;
+        if (!reader.Seek(next) || reader.Read(id, 4) < 4)
             return false;
-        if (!IsFourCC(id, "LIST") && !IsFourCC(id, "JUNK") && !IsFourCC(id, "segm"))
+        // A chunk of odd size is followed by a pad byte, which not every
+        // writer adds.
+        if (!IsChunkId(id) && (chunk.size & 1) != 0)
+        {
+            ++next;
+            if (!reader.Seek(next) || reader.Read(id, 4) < 4)
+                return false;
+        }
+        if (!IsChunkId(id))
             return false;
-        if (!ReadU32(reader, size))
+        unsigned char size[4];
+        if (reader.Read(size, 4) < 4)
             return false;
-        position = reader.Tell();
-        // Some writers declare 1 for a JUNK chunk that holds one padded byte.
-        if (size == 1)
-            size = 2;
-        if (reader.Read(id, 4) == 0)
+        chunk.start = reader.Tell();
+        chunk.size = ByteOrder::Le32(size);
+        char type[4];
+        if (IsFourCC(id, "LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
+            return true;
+        if (chunk.start + chunk.size > fileLength)
             return false;
-        if (IsFourCC(id, "movi"))
-            break;
     }
+}
 
-    const uint32_t total = TotalBitrate(info->GetFrameRate(), size, totalFrames);
+void CAvi::ReadUnknownRates(RiffReader& reader, const Chunk& movi)
+{
+    struct Frames
+    {
+        int seen = 0;
+        uint32_t bitrate = 0;
+        bool agree = true;
+    };
+    std::vector<Frames> frames(unknownRates.size());
+    uint64_t position = movi.start + 4;
+    const uint64_t end = movi.start + movi.size < fileLength ? movi.start + movi.size : fileLength;
+    for (int chunks = 0; chunks < kRateChunks && position + 8 <= end; ++chunks)
+    {
+        char id[4];
+        unsigned char size[4];
+        if (!reader.Seek(position) || reader.Read(id, 4) < 4 || reader.Read(size, 4) < 4)
+            break;
+        const uint32_t length = ByteOrder::Le32(size);
+        // "LIST" "rec " groups chunks: step into it.
+        if (IsFourCC(id, "LIST"))
+        {
+            position += 12;
+            continue;
+        }
+        uint32_t stream;
+        for (size_t i = 0; i < unknownRates.size() && ChunkStream(id, stream); ++i)
+        {
+            if (unknownRates[i].stream != stream || !IsMpegAudio(unknownRates[i].formatTag) ||
+                frames[i].seen >= kRateFrames)
+                continue;
+            // Muxers start each chunk with a frame.
+            unsigned char bytes[4];
+            MpegFrameHeader header;
+            const bool valid =
+                length >= 4 && reader.Read(bytes, 4) == 4 && header.Parse(bytes) && header.Bitrate() != 0;
+            if (!valid || (frames[i].seen > 0 && header.Bitrate() != frames[i].bitrate))
+                frames[i].agree = false;
+            else
+                frames[i].bitrate = header.Bitrate();
+            ++frames[i].seen;
+        }
+        position += 8 + static_cast<uint64_t>(length) + (length & 1);
+    }
+    for (size_t i = 0; i < unknownRates.size(); ++i)
+    {
+        if (frames[i].seen == 0 || !frames[i].agree)
+            continue;
+        unknownRates[i].track.bitrate = frames[i].bitrate;
+        unknownRates[i].known = true;
+        info->SetAudioTrack(unknownRates[i].index, unknownRates[i].track);
+    }
+}
+
+void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
+{
+    for (const UnknownRate& unknown : unknownRates)
+    {
+        // An audio stream of unknown rate: the video's share of the total
+        // cannot be told.
+        if (!unknown.known)
+        {
+            info->SetVideoBitrate(0);
+            return;
+        }
+    }
+    const uint32_t total = TotalBitrate(info->GetFrameRate(), moviSize, header.totalFrames);
     uint64_t audio = 0;
     for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
         audio += info->GetAudioBitrate(i);
     // Audio declared above the total leaves nothing for the video.
     info->SetVideoBitrate(audio > total ? 0 : static_cast<uint32_t>(total - audio));
+}
+
+bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
+{
+    // Positions are 64-bit: start + size cannot wrap, and a position past
+    // the end of the file fails, so each step of the walks moves forward by
+    // at least the 8 bytes of a chunk header and ends within the file.
+    const wxFileOffset length = file->Length();
+    if (length < 0)
+        return false;
+    fileLength = static_cast<uint64_t>(length);
+    RiffReader reader(*file, 28, fileLength);
+
+    AviMainHeader header;
+    Chunk chunk;
+    if (!ReadMainHeader(reader, header, chunk))
+        return false;
+    // A file cut short after whole headers (a partial download) keeps what
+    // they say; the bitrate of a file cut before "movi" is not known.
+    Step streams = Done;
+    for (uint32_t stream = 0; stream < header.streams && streams == Done; ++stream)
+        streams = ReadStreamList(reader, stream, chunk);
+    if (streams == Broken)
+        return false;
+    // Headers cut inside a field read as zeros: nothing to report then.
+    const bool moviFound = streams == Done && WalkToMovi(reader, chunk);
+    if (!moviFound && !headersWhole)
+        return false;
+    if (moviFound)
+    {
+        ReadUnknownRates(reader, chunk);
+        SetBitrates(header, chunk.size);
+    }
+    else
+    {
+        info->SetVideoBitrate(0);
+    }
     info->SetType("AVI Video");
     return true;
 }

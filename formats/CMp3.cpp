@@ -3,219 +3,240 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/ffile.h>
 
 #include "formats/ByteOrder.h"
+#include "formats/Id3v2Tag.h"
+#include "formats/MpegFrameHeader.h"
+#include "formats/MpegVbrTag.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
-// kbit/s by [MPEG-1 or not][layer index: 0 = I, 1 = II, 2 = III][bitrate
-// index]. MPEG-1 from ISO/IEC 11172-3; MPEG-2 and 2.5 use the
-// lower-sampling-frequency table of ISO/IEC 13818-3, shared by II and III.
-// Index 0 is free format.
-const int16_t BitrateTable[2][3][15] = {
-    {
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-    },
-    {
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-    },
-};
+// The longest frame: MPEG-1 Layer II at 384 kbit/s and 32000 Hz, 1728
+// bytes, one more with padding. The search reads this much beyond its last
+// candidate to see the next header.
+const size_t kMaxFrameLength = 1729;
 
-// Hz by [version bits][sampling frequency index]; version bits 1 are
-// reserved and rejected by the header test.
-const int32_t SampleRateTable[4][3] = {
-    {11025, 12000, 8000},   // MPEG-2.5
-    {-1, -1, -1},           // reserved
-    {22050, 24000, 16000},  // MPEG-2
-    {44100, 48000, 32000},  // MPEG-1
-};
+// An ID3v1 tag: the last 128 bytes of the file, starting "TAG".
+const uint64_t kId3v1Size = 128;
 
-// The fields of a frame header that the analysis uses.
-struct FrameHeader
+// Signatures at the start of files that are surely no MPEG audio stream:
+// executables and libraries (whose tables of jumps repeat byte patterns at
+// fixed strides, which can pass for a run of frames), archives, compressed
+// data, documents and pictures.
+const struct
 {
-    explicit FrameHeader(const unsigned char b[4])
-        : version((b[1] >> 3) & 3), layer(3 - ((b[1] >> 1) & 3)), bitrateIndex(b[2] >> 4),
-          frequencyIndex((b[2] >> 2) & 3), mono(((b[3] >> 6) & 3) == 3)
+    const char* bytes;
+    size_t size;
+} kOtherFormats[] = {
+    {"\x7F" "ELF", 4},          // ELF executables, libraries and objects
+    {"!<arch>\n", 8},           // static libraries
+    {"MZ", 2},                  // DOS and Windows executables
+    {"\xFE\xED\xFA\xCE", 4},    // Mach-O, both byte orders, 32 and 64 bits
+    {"\xFE\xED\xFA\xCF", 4},
+    {"\xCE\xFA\xED\xFE", 4},
+    {"\xCF\xFA\xED\xFE", 4},
+    {"\xCA\xFE\xBA\xBE", 4},    // Java classes, universal Mach-O
+    {"\x1F\x8B", 2},            // gzip
+    {"BZh", 3},                 // bzip2
+    {"\xFD" "7zXZ\0", 6},        // xz
+    {"\x28\xB5\x2F\xFD", 4},    // zstd
+    {"PK\x03\x04", 4},           // zip
+    {"7z\xBC\xAF\x27\x1C", 6},   // 7-Zip
+    {"%PDF", 4},
+    {"\x89PNG", 4},
+    {"GIF8", 4},
+    {"SQLite format 3", 16},
+};
+
+bool OpensAnotherFormat(const unsigned char* bytes, size_t size)
+{
+    for (const auto& other : kOtherFormats)
     {
+        if (size >= other.size && std::memcmp(bytes, other.bytes, other.size) == 0)
+            return true;
     }
-    bool IsMpeg1() const { return version == 3; }
-    int version;
-    int layer;  // 0, 1, 2 for Layers I, II, III
-    int bitrateIndex;
-    int frequencyIndex;
-    bool mono;
-};
-
-using ByteOrder::Truncate32;
-
-// Distance from the end of the 4-byte frame header to where a Xing header
-// would start: the side information of Layer III.
-int SideInfoLength(const FrameHeader& header)
-{
-    if (header.IsMpeg1())
-        return header.mono ? 17 : 32;
-    return header.mono ? 9 : 17;
+    return false;
 }
 }
 
 bool CMp3::IsFrameHeader(const unsigned char b[4])
 {
-    return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1 && ((b[1] >> 1) & 3) != 0 &&
-           (b[2] >> 4) != 15 && ((b[2] >> 2) & 3) != 3;
+    return MpegFrameHeader::IsValid(b);
 }
 
-bool CMp3::ReadBytes(unsigned char* buffer, size_t count)
+bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart)
 {
-    const size_t got = file->Read(buffer, count);
-    if (got == 0)
+    MpegFrameHeader header;
+    if (offset + 4 > size || !header.Parse(buffer + offset))
         return false;
-    if (got < count)
-        std::memset(buffer + got, 0, count - got);
-    return true;
-}
-
-bool CMp3::SkipId3v2Tag(uint32_t& offset)
-{
-    unsigned char magic[3];
-    if (!ReadBytes(magic, 3))
+    // Free format: no length to check anything against.
+    const uint32_t length = header.FrameLength();
+    if (length == 0)
         return false;
-    if (std::memcmp(magic, "ID3", 3) != 0)
+    // The frames that follow, each at the length its predecessor gives: one
+    // for a header at the search start, two for one behind bytes that are
+    // not audio, where tables of fixed-size records can repeat a pattern.
+    const int wanted = offset == 0 ? 1 : 2;
+    int followers = 0;
+    MpegFrameHeader current = header;
+    for (size_t at = offset; followers < wanted; ++followers)
     {
-        file->Seek(-3, wxFromCurrent);
-        return true;
+        const size_t next = at + current.FrameLength();
+        MpegFrameHeader following;
+        if (next + 4 > size || !following.Parse(buffer + next) || !header.SameStream(following) ||
+            following.FrameLength() == 0)
+            break;
+        at = next;
+        current = following;
     }
-    // "ID3", version (2 bytes), flags (1 byte), then the tag size in four
-    // bytes of 7 bits each, counting what follows the 10-byte header.
-    if (!file->Seek(3, wxFromCurrent))
-        return false;
-    unsigned char s[4];
-    if (!ReadBytes(s, 4))
-        return false;
-    offset += 10 + (uint32_t(s[0]) << 21) + (uint32_t(s[1]) << 14) + (uint32_t(s[2]) << 7) + s[3];
-    return file->Seek(offset, wxFromStart);
+    if (followers == wanted)
+        return true;
+    MpegVbrTag tag;
+    if (tag.Parse(header, buffer + offset, offset + length <= size ? length : size - offset))
+        return true;
+    // A file of one frame: it ends the file, or stands before an ID3v1 tag.
+    const uint64_t end = bufferStart + offset + length;
+    return offset == 0 && (end == fileLength || (end + kId3v1Size == fileLength && AudioEnd() == end));
 }
 
 bool CMp3::Open(const wxString& fileName)
 {
     if (!OpenFile(fileName))
         return false;
-    uint32_t start = 0;
-    if (!SkipId3v2Tag(start))
+    const wxFileOffset length = file->Length();
+    if (length <= 0)
         return false;
-
-    // The candidates are the search start and the 4096 bytes behind it. One
-    // read covers them all; a candidate at or past the end of the file ends
-    // the search, as a 4-byte read there would give nothing.
-    const size_t window = 4096 + 4;
-    unsigned char buffer[window];
-    if (!file->Seek(start, wxFromStart))
+    fileLength = static_cast<uint64_t>(length);
+    unsigned char signature[16];
+    if (OpensAnotherFormat(signature, file->Read(signature, sizeof signature)))
         return false;
-    const size_t got = file->Read(buffer, window);
-    if (got == 0)
+    const uint64_t start = Id3v2Tag::SkipAll(*file);
+    if (start >= fileLength || !file->Seek(static_cast<wxFileOffset>(start), wxFromStart))
         return false;
-    std::memset(buffer + got, 0, window - got);
-    for (size_t i = 0; i <= 4096 && i < got; ++i)
+    // One read covers every candidate and the frame behind the last one.
+    std::vector<unsigned char> buffer(kSearchLength + kMaxFrameLength + 4);
+    const size_t got = file->Read(buffer.data(), buffer.size());
+    for (size_t i = 0; i < kSearchLength && i + 4 <= got; ++i)
     {
-        if (IsFrameHeader(buffer + i))
-            return file->Seek(wxFileOffset(start) + wxFileOffset(i) + 4, wxFromStart);
+        if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start))
+        {
+            frameStart = start + i;
+            return true;
+        }
     }
     return false;
 }
 
-bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
+uint64_t CMp3::AudioEnd()
 {
-    unsigned char bytes[4];
-    if (!file->Seek(-4, wxFromCurrent) || !ReadBytes(bytes, 4) || !IsFrameHeader(bytes))
-        return false;
-    const FrameHeader header(bytes);
+    unsigned char tag[3];
+    if (fileLength >= kId3v1Size && file->Seek(static_cast<wxFileOffset>(fileLength - kId3v1Size), wxFromStart) &&
+        file->Read(tag, sizeof tag) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
+        return fileLength - kId3v1Size;
+    return fileLength;
+}
 
-    // A Xing header stands where Layer III side information would.
-    const wxFileOffset probePosition = file->Tell() + SideInfoLength(header);
-    unsigned char probe[4];
-    if (!file->Seek(probePosition, wxFromStart) || !ReadBytes(probe, 4))
-        return false;
-
-    const bool vbr = std::memcmp(probe, "Xing", 4) == 0;
-    uint32_t frameCount = 0;
-    uint32_t byteCount = 0;
-    wxFileOffset dataStart = probePosition + 4;
-    if (vbr)
+CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
+{
+    FrameCount count{false, 0};
+    const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !file->Seek(static_cast<wxFileOffset>(audioStart), wxFromStart) ||
+        file->Read(buffer.data(), size) != size)
+        return count;
+    // Up to the first bytes that are no frame of the stream (a tag, junk,
+    // the end of what was read).
+    size_t at = 0;
+    uint64_t frames = 0;
+    MpegFrameHeader frame;
+    while (at + 4 <= size && frame.Parse(&buffer[at]) && header.SameStream(frame) && frame.FrameLength() != 0)
     {
-        // Big-endian flags, then each field only when its flag is set:
-        // frames (0x01), bytes (0x02), 100-byte table of contents (0x04),
-        // quality indicator (0x08).
-        unsigned char field[4];
-        if (!ReadBytes(field, 4))
-            return false;
-        const unsigned flags = field[3];
-        if (flags & 0x01)
-        {
-            if (!ReadBytes(field, 4))
-                return false;
-            frameCount = ByteOrder::Be32(field);
-        }
-        if (flags & 0x02)
-        {
-            if (!ReadBytes(field, 4))
-                return false;
-            byteCount = ByteOrder::Be32(field);
-        }
-        if ((flags & 0x04) && !file->Seek(100, wxFromCurrent))
-            return false;
-        if ((flags & 0x08) && !ReadBytes(field, 4))
-            return false;
-        dataStart = file->Tell();
+        count.varies = count.varies || frame.bitrateIndex != header.bitrateIndex;
+        at += frame.FrameLength();
+        ++frames;
     }
+    if (!count.varies || at == 0)
+        return FrameCount{false, 0};
+    // The whole stream walked, or the frames of the part walked in
+    // proportion to the bytes (an estimate, for streams over 1 MiB).
+    count.frames = at >= audioBytes || size < kWalkLength ? frames
+                                                          : static_cast<uint64_t>(double(frames) * audioBytes / at);
+    return count;
+}
 
-    // An ID3v1 tag is the last 128 bytes of the file and starts with "TAG".
-    if (!file->Seek(0, wxFromEnd))
-        return false;
-    const wxFileOffset length = file->Tell();
-    unsigned char tag[4];
-    if (length < 128 || !file->Seek(length - 128, wxFromStart) || !ReadBytes(tag, 4))
-        return false;
-    if (std::memcmp(tag, "TAG", 3) == 0)
-        dataStart += 128;
-
-    // A tag or a table of contents can reach past the end of a tiny file:
-    // no audio data then, rather than a negative count.
-    uint64_t audioBytes = length > dataStart ? uint64_t(length - dataStart) : 0;
-
-    const int mpegRow = header.IsMpeg1() ? 0 : 1;
-    const uint32_t firstBitrate = uint32_t(BitrateTable[mpegRow][header.layer][header.bitrateIndex]);
-    const uint32_t sampleRate = uint32_t(SampleRateTable[header.version][header.frequencyIndex]);
-    uint32_t bitrate = firstBitrate;
-    if (vbr)
-    {
-        if (byteCount != 0)
-            audioBytes = byteCount;
-        const double k = header.IsMpeg1() ? 1.0 / 144000.0 : 1.0 / 72000.0;
-        const double x = sampleRate * k;
-        // Free format (bitrate index 0) gives no estimate: frames stay 0.
-        if (frameCount == 0 && firstBitrate != 0)
-            frameCount = Truncate32(x * double(audioBytes) / firstBitrate);
-        bitrate = frameCount != 0 ? Truncate32(x * double(audioBytes) * (1.0 / frameCount)) : 0;
-    }
-
+void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
+                     uint64_t audioBytes)
+{
     AudioTrack track;
     std::memset(&track, 0, sizeof track);
     const std::string codec = std::string("MPEG") + (header.IsMpeg1() ? "1" : "2") + " Layer " +
                               std::to_string(header.layer + 1) + (vbr ? " (VBR)" : "");
     track.SetCodec(codec);
-    track.channels = header.mono ? 1 : 2;
-    track.sampleRate = sampleRate;
-    track.bitrate = bitrate;
-    // Whole seconds, truncated; a bitrate of 0 (free format) gives 0.
-    track.duration = bitrate != 0 ? uint32_t((audioBytes * 8) / (uint64_t(bitrate) * 1000)) : 0;
+    track.channels = header.Channels();
+    track.sampleRate = header.SampleRate();
 
+    // The length of the frames when they are counted, the average bitrate
+    // of a variable-bitrate stream over it, rounded once. Else the bitrate
+    // of the first audio frame, and the bytes at that rate.
+    const double seconds = frames != 0 ? double(frames) * header.SamplesPerFrame() / header.SampleRate() : 0.0;
+    if (vbr && seconds > 0.0)
+        track.bitrate = ByteOrder::Truncate32(double(audioBytes) * 8.0 / seconds / 1000.0 + 0.5);
+    else
+        track.bitrate = audioHeader.Bitrate();
+    if (seconds > 0.0)
+        track.duration = ByteOrder::Truncate32(seconds);
+    else if (track.bitrate != 0)
+        track.duration = ByteOrder::Truncate32(double(audioBytes) * 8.0 / (double(track.bitrate) * 1000.0));
     info->SetAudioTrack(info->AddAudioTrack(), track);
+}
+
+bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
+{
+    unsigned char frame[kMaxFrameLength];
+    MpegFrameHeader header;
+    if (!file->Seek(static_cast<wxFileOffset>(frameStart), wxFromStart))
+        return false;
+    const size_t got = file->Read(frame, sizeof frame);
+    if (got < 4 || !header.Parse(frame))
+        return false;
+    const uint32_t length = header.FrameLength();
+    MpegVbrTag tag;
+    tag.Parse(header, frame, length < got ? length : got);
+
+    // A tag's frame holds no audio: the audio, and the bitrate of a
+    // constant-bitrate stream, begin with the frame behind it.
+    uint64_t audioStart = frameStart;
+    MpegFrameHeader audioHeader = header;
+    if (tag.kind != MpegVbrTag::None)
+    {
+        audioStart = frameStart + length;
+        unsigned char next[4];
+        MpegFrameHeader following;
+        if (file->Seek(static_cast<wxFileOffset>(audioStart), wxFromStart) && file->Read(next, 4) == 4 &&
+            following.Parse(next) && header.SameStream(following))
+            audioHeader = following;
+    }
+    const uint64_t audioEnd = AudioEnd();
+    uint64_t audioBytes = audioEnd > audioStart ? audioEnd - audioStart : 0;
+    if (tag.kind != MpegVbrTag::None)
+    {
+        // The tag's byte count includes its own frame, which holds no
+        // audio; it is trusted over the file's size, which may hold more
+        // than the stream.
+        if (tag.bytes > length)
+            audioBytes = tag.bytes - length;
+        FillTrack(header, audioHeader, tag.IsVbr(), tag.frames, audioBytes);
+    }
+    else
+    {
+        // No tag: a stream whose bitrate varies is counted frame by frame.
+        const FrameCount count = CountFrames(header, audioStart, audioBytes);
+        FillTrack(header, audioHeader, count.varies, count.frames, audioBytes);
+    }
     info->SetDuration(0);
     info->SetType("MPEG Audio");
     return true;

@@ -6,9 +6,14 @@
 
 #include "formats/CFormat.h"
 
-// MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant bitrate or
-// variable bitrate announced by a "Xing" header. The first frame header is
-// searched for within 4097 positions behind an optional ID3v2 tag.
+class MpegFrameHeader;
+class MpegVbrTag;
+
+// MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant or variable
+// bitrate (announced by a Xing or VBRI tag, or seen in the frames). Behind
+// every ID3v2 tag at the start, the first frame header that the stream
+// itself confirms is searched for within 64 KiB. Executables, archives and
+// compressed files are not searched.
 class CMp3 : public CFormat
 {
 public:
@@ -16,16 +21,41 @@ public:
     bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
     bool Open(const wxString& fileName) override;
 
-    // Skips an ID3v2 tag at the current position (the start of the file):
-    // on success the file is positioned at offset, which grew by the tag's
-    // length when there was one.
-    bool SkipId3v2Tag(uint32_t& offset);
     static bool IsFrameHeader(const unsigned char header[4]);
 
+    // How far behind the search start (the end of the ID3v2 tags) the first
+    // frame may begin.
+    static const size_t kSearchLength = 65536;
+    // How much of a stream without a tag is walked frame by frame.
+    static const size_t kWalkLength = 1 << 20;
+
 private:
-    // Reads up to count bytes; missing bytes at the end of the file read
-    // as zero. False when nothing could be read.
-    bool ReadBytes(unsigned char* buffer, size_t count);
+    // Whether a header at offset of buffer (which holds the file from
+    // bufferStart, the search start, on) opens a stream: the next frame
+    // headers follow at the frame lengths, or a tag fills the frame, or the
+    // file is that one frame.
+    bool IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart);
+    // Where the audio ends: the end of the file, or the start of an ID3v1
+    // tag in its last 128 bytes.
+    uint64_t AudioEnd();
+    // What the frames of a stream without a tag say: whether their bitrate
+    // varies, and how many frames its audio bytes hold.
+    struct FrameCount
+    {
+        bool varies;
+        uint64_t frames;  // 0 when the bitrate does not vary
+    };
+    // Walks the frame headers from audioStart, over at most kWalkLength
+    // bytes; a longer stream's frames are estimated from those walked.
+    FrameCount CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes);
+    // Appends the audio entry for the stream whose first frame (a tag's
+    // frame or audio) header opens, audioHeader being that of the first
+    // audio frame, frames the stream's frame count when known (else 0).
+    void FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
+                   uint64_t audioBytes);
+
+    uint64_t fileLength = 0;
+    uint64_t frameStart = 0;  // where Open found the first frame
 };
 
 #endif

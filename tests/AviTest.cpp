@@ -105,24 +105,18 @@ std::string Avi(const std::string& mainHeader, const std::string& streams, const
     return "RIFF" + Le32(static_cast<uint32_t>(body.size()) + moviSize) + body;
 }
 
-// The worked example: 25 fps, 1500 frames, 640 x 480, XVID video of 60 s,
-// an MP3 stream of 2500 frames of 1152 samples at 48 kHz (60 s, 128 kbit/s),
-// and a movi list of 10000000 bytes.
+// A one-minute XviD and MP3 movie: 25 fps, 1500 frames, 640 x 480, XVID
+// video of 60 s, an MP3 stream of 2500 frames of 1152 samples at 48 kHz
+// (60 s, 128 kbit/s), and a movi list of 10000000 bytes.
 const std::string kXvid = VideoStream("XVID", "XVID", 1, 25, 1500);
 const std::string kMp3 = AudioStream(0x0055, 2, 48000, 16000, 1152, 48000, 2500);
 
-std::string WorkedExample(uint32_t streams, const std::string& streamLists, const std::string& beforeMovi = "")
+std::string XvidMp3Movie(uint32_t streams, const std::string& streamLists, const std::string& beforeMovi = "")
 {
     return Avi(MainHeader(40000, 1500, streams, 640, 480), streamLists, beforeMovi, 10000000);
 }
 
 // ---- running the analyser ----
-
-// Every field of the record, one line for the whole and one per audio entry.
-std::string Describe(const CMediaInfo& info)
-{
-    return TestFiles::Summary(info);
-}
 
 // A file in a scratch directory of its own; both go at the end of the scope.
 struct ScratchFile
@@ -156,7 +150,7 @@ Outcome RunAviFile(const std::string& path)
         outcome.opened = avi.Open(FileNameEncoding::FromBytes(path.c_str()));
         outcome.analysed = outcome.opened && avi.Analyse(nullptr, nullptr, nullptr);
     }
-    outcome.record = Describe(info);
+    outcome.record = TestFiles::Summary(info);
     return outcome;
 }
 
@@ -166,7 +160,7 @@ Outcome RunAvi(const std::string& bytes)
     return RunAviFile(file.path);
 }
 
-const char* kWorkedRecord =
+const char* kXvidMp3Record =
     "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
     "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s";
 }
@@ -210,13 +204,30 @@ TEST(AviFixtures, RecordsMatchTheFiles)
          "type=AVI Video duration=1 32x24 fps=5.000 codec=[Huffman Lossless (4CC : HFYU)] video=9 subtitles=0\n"
          "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 22050Hz 32kbps 1s\n"
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 1s"},
+        // A camera's IDIT chunk in the header list, stepped over on the way
+        // to movi. 10 frames at 10 fps, movi 17276: total 138, PCM 64.
+        {"camera-mjpeg-idit.avi",
+         "type=AVI Video duration=1 64x48 fps=10.000 codec=[Motion JPEG avec tables de Huffman (4CC : MJPG)] "
+         "video=74 subtitles=0\n"
+         "audio=[PCM (0x0001)] 1ch 8000Hz 64kbps 1s"},
+        // Cut at 4 KB, inside the video stream list: the video headers
+        // alone, and no bitrate (mediainfo reports the same video stream;
+        // ffprobe gives up).
+        {"xvid-mp3-cut-4096.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // Variable-bitrate MP3 declared with nAvgBytesPerSec 0: its first
+        // frames run at 192, 40 and 32 kbit/s, so no rate is known, and the
+        // video's share of the total (67) is not known either.
+        {"xvid-mp3vbr.avi",
+         "type=AVI Video duration=1 64x48 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 1ch 44100Hz 0kbps 1s"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         CMediaInfo* info = nullptr;
         EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(std::string("avi/") + c.file), info));
-        EXPECT_EQ(c.record, Describe(*info));
+        EXPECT_EQ(c.record, TestFiles::Summary(*info));
         delete info;
     }
 }
@@ -255,7 +266,7 @@ TEST(AviFixtures, XmlReportOfAFile)
 
 TEST(AviSignature, OnlyRiffAviWithHeaderListAndMainHeader)
 {
-    const std::string good = WorkedExample(2, kXvid + kMp3);
+    const std::string good = XvidMp3Movie(2, kXvid + kMp3);
     struct Case
     {
         const char* name;
@@ -292,55 +303,108 @@ TEST(AviSignature, OnlyRiffAviWithHeaderListAndMainHeader)
 
 // ---- the headers and the walk to movi ----
 
-TEST(AviAnalyse, WorkedExample)
+TEST(AviAnalyse, OneMinuteXvidMp3Movie)
 {
-    const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3));
+    const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3));
     EXPECT_TRUE(outcome.opened);
     EXPECT_TRUE(outcome.analysed);
-    EXPECT_EQ(kWorkedRecord, outcome.record);
+    EXPECT_EQ(kXvidMp3Record, outcome.record);
 }
 
 TEST(AviAnalyse, ChunksBeforeMovi)
 {
+    // The walk to movi steps over any chunk that fits in the file. When it
+    // finds no movi (a file cut or damaged before it), the headers are
+    // still reported and only the video bitrate, which comes from the movi
+    // size, is unknown.
+    const char* const unknownBitrate =
+        "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+        "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s";
     struct Case
     {
         const char* name;
         std::string beforeMovi;
-        bool analysed;
+        bool moviFound;
     };
     const std::string info = List("INFO", Chunk("ISFT", std::string("Lavf\0\0", 6)));
     const Case cases[] = {
         {"nothing", "", true},
         {"LIST INFO and JUNK", info + Chunk("JUNK", std::string(100, '\0')), true},
-        {"segm stepped over like JUNK", Chunk("segm", std::string(12, 'x')), true},
+        {"segm", Chunk("segm", std::string(12, 'x')), true},
+        // Cameras write the date of the shot there.
+        {"IDIT", Chunk("IDIT", std::string("SAT DEC 14 10:00:00 2024\n\0", 26)), true},
+        {"LIST odml", List("odml", Chunk("dmlh", std::string(248, '\0'))), true},
+        {"idx1", Chunk("idx1", std::string(16, '\0')), true},
+        {"lower-case junk", Chunk("junk", std::string(4, '\0')), true},
         // Declared 1, followed by the byte and its pad.
-        {"JUNK of size 1 counts as 2", "JUNK" + Le32(1) + std::string(2, '\0'), true},
-        // Any other odd size is taken as declared, with no pad byte.
+        {"JUNK of size 1 with its pad", "JUNK" + Le32(1) + std::string(2, '\0'), true},
+        // An odd size with or without the pad byte that RIFF asks for.
         {"JUNK of size 3 without pad", "JUNK" + Le32(3) + std::string(3, '\0'), true},
-        {"JUNK of size 3 with pad", "JUNK" + Le32(3) + std::string(4, '\0'), false},
+        {"JUNK of size 3 with pad", "JUNK" + Le32(3) + std::string(4, '\0'), true},
+        {"ISFT of odd size with pad", Chunk("ISFT", std::string("Lavf61\0", 7)) + std::string(1, '\0'), true},
         {"JUNK of size 0", "JUNK" + Le32(0), true},
-        {"idx1 before movi", Chunk("idx1", std::string(16, '\0')), false},
-        {"lower-case junk", Chunk("junk", std::string(4, '\0')), false},
-        // A chunk reaching past the end of the file.
+        // A chunk reaching past the end of the file: cut inside it.
         {"JUNK past the end", "JUNK" + Le32(20000000), false},
         // 0xFFFFFFF8 would bring a 32-bit position back to this very chunk.
         {"JUNK wrapping 32 bits", "JUNK" + Le32(0xFFFFFFF8), false},
+        // Bytes that are no chunk identifier: damaged.
+        {"binary identifier", std::string("\x01\x02\x03\x04", 4) + Le32(4) + "abcd", false},
+        {"JUNK of size 3 with two pad bytes", "JUNK" + Le32(3) + std::string(5, '\0'), false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3, c.beforeMovi));
-        EXPECT_EQ(c.analysed, outcome.analysed);
-        if (c.analysed)
-            EXPECT_EQ(kWorkedRecord, outcome.record);
-        else  // everything but the type and the bitrate was written
-            EXPECT_EQ("type= duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
-                      "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s",
-                      outcome.record);
+        const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3, c.beforeMovi));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(c.moviFound ? kXvidMp3Record : unknownBitrate, outcome.record);
     }
     // No movi at all: the walk ends at the end of the file.
-    std::string noMovi = WorkedExample(2, kXvid + kMp3);
-    EXPECT_FALSE(RunAvi(noMovi.substr(0, noMovi.size() - 12)).analysed);
+    std::string noMovi = XvidMp3Movie(2, kXvid + kMp3);
+    const Outcome cut = RunAvi(noMovi.substr(0, noMovi.size() - 12));
+    EXPECT_TRUE(cut.analysed);
+    EXPECT_EQ(unknownBitrate, cut.record);
+}
+
+TEST(AviAnalyse, AudioRateFromTheStreamsFrames)
+{
+    // nAvgBytesPerSec 0: the rate comes from the frame headers that open
+    // the stream's first chunks in movi ("01wb" for stream 1), when they
+    // agree. Otherwise it stays 0, and so does the video's share.
+    // Chunks of even size, which need no pad byte.
+    const std::string frame128 = std::string("\xFF\xFB\x90\x64", 4) + std::string(414, '\0');
+    const std::string frame160 = std::string("\xFF\xFB\xA0\x64", 4) + std::string(518, '\0');
+    const std::string video = Chunk("00dc", std::string(100, 'v'));
+    const std::string unknown =
+        "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+        "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 0kbps 60s";
+    struct Case
+    {
+        const char* name;
+        uint16_t tag;
+        std::string movi;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"two frames at 128 kbit/s", 0x0055, video + Chunk("01wb", frame128) + video + Chunk("01wb", frame128),
+         kXvidMp3Record},
+        {"one frame, inside LIST rec", 0x0055, List("rec ", video + Chunk("01wb", frame128)), kXvidMp3Record},
+        {"frames of two rates", 0x0055, Chunk("01wb", frame128) + Chunk("01wb", frame160), unknown},
+        {"chunk that opens with no frame header", 0x0055, Chunk("01wb", "xx" + frame128), unknown},
+        {"no audio chunk", 0x0055, video + video, unknown},
+        // Another stream's chunks do not count.
+        {"frames of stream 2 only", 0x0055, Chunk("02wb", frame128), unknown},
+        {"PCM", 0x0001, Chunk("01wb", frame128),
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 60s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string audio = AudioStream(c.tag, 2, 48000, 0, 1152, 48000, 2500);
+        const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + audio) + c.movi);
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
 }
 
 TEST(AviAnalyse, StreamKindsAndCounts)
@@ -382,7 +446,7 @@ TEST(AviAnalyse, StreamKindsAndCounts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunAvi(WorkedExample(c.streams, c.lists));
+        const Outcome outcome = RunAvi(XvidMp3Movie(c.streams, c.lists));
         EXPECT_EQ(c.analysed, outcome.analysed);
         EXPECT_EQ(c.record, outcome.record);
     }
@@ -413,7 +477,7 @@ TEST(AviAnalyse, BrokenStreamLists)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = RunAvi(WorkedExample(1, c.lists));
+        const Outcome outcome = RunAvi(XvidMp3Movie(1, c.lists));
         EXPECT_TRUE(outcome.opened);
         EXPECT_FALSE(outcome.analysed);
         EXPECT_EQ(c.record, outcome.record);
@@ -442,7 +506,7 @@ TEST(AviAnalyse, VideoCodecFallsBackToTheHandler)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.codec);
-        const Outcome outcome = RunAvi(WorkedExample(1, VideoStream(c.handler, c.compression, 1, 25, 1500)));
+        const Outcome outcome = RunAvi(XvidMp3Movie(1, VideoStream(c.handler, c.compression, 1, 25, 1500)));
         ASSERT_TRUE(outcome.analysed);
         EXPECT_EQ(std::string("type=AVI Video duration=60 640x480 fps=25.000 codec=[") + c.codec +
                       "] video=1333 subtitles=0",
@@ -522,19 +586,19 @@ TEST(AviAnalyse, HeadersAcrossReadBlocks)
     // The movi list header placed on and around the end of the first block
     // read (4096 bytes from offset 28), and a walk through a thousand empty
     // JUNK chunks.
-    const std::string base = WorkedExample(2, kXvid + kMp3);
+    const std::string base = XvidMp3Movie(2, kXvid + kMp3);
     for (size_t moviAt = 4100; moviAt <= 4130; ++moviAt)
     {
         SCOPED_TRACE(moviAt);
         const size_t junk = moviAt - (base.size() - 12) - 8;
-        const Outcome outcome = RunAvi(WorkedExample(2, kXvid + kMp3, Chunk("JUNK", std::string(junk, '\0'))));
+        const Outcome outcome = RunAvi(XvidMp3Movie(2, kXvid + kMp3, Chunk("JUNK", std::string(junk, '\0'))));
         EXPECT_TRUE(outcome.analysed);
-        EXPECT_EQ(kWorkedRecord, outcome.record);
+        EXPECT_EQ(kXvidMp3Record, outcome.record);
     }
     std::string empties;
     for (int i = 0; i < 1000; ++i)
         empties += "JUNK" + Le32(0);
-    EXPECT_EQ(kWorkedRecord, RunAvi(WorkedExample(2, kXvid + kMp3, empties)).record);
+    EXPECT_EQ(kXvidMp3Record, RunAvi(XvidMp3Movie(2, kXvid + kMp3, empties)).record);
 }
 
 TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
@@ -583,7 +647,7 @@ TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
 
 TEST(AviAnalyse, TruncatedHeadersReadAsZeros)
 {
-    const std::string whole = WorkedExample(2, kXvid + kMp3);
+    const std::string whole = XvidMp3Movie(2, kXvid + kMp3);
     // Offsets: main header data at 32, width at 32 + 32; the audio strf
     // data lies 18 + 12 bytes before the movi list header (12 bytes).
     const size_t audioFormat = whole.size() - 12 - 18;
@@ -626,7 +690,7 @@ TEST(AviAnalyse, TruncatedHeadersReadAsZeros)
 TEST(AviAnalyse, FileLargerThanFourGiB)
 {
     // A JUNK chunk of almost 4 GiB puts the movi list beyond the 32-bit range.
-    const std::string head = WorkedExample(2, kXvid + kMp3);
+    const std::string head = XvidMp3Movie(2, kXvid + kMp3);
     const std::string start = head.substr(0, head.size() - 12) + "JUNK" + Le32(0xFFFFFF00);
     const uint64_t moviAt = start.size() + uint64_t(0xFFFFFF00);
     const ScratchFile file("big.avi", start);
@@ -644,7 +708,7 @@ TEST(AviAnalyse, FileLargerThanFourGiB)
     ASSERT_EQ(5ull << 30, static_cast<uint64_t>(st.st_size));
     const Outcome outcome = RunAviFile(file.path);
     EXPECT_TRUE(outcome.analysed);
-    EXPECT_EQ(kWorkedRecord, outcome.record);
+    EXPECT_EQ(kXvidMp3Record, outcome.record);
 }
 
 // ---- through the chain and into the reports ----
@@ -652,7 +716,7 @@ TEST(AviAnalyse, FileLargerThanFourGiB)
 TEST(AviChain, ControlBytesInTheCodeGiveWellFormedXml)
 {
     const ScratchFile file("control.avi",
-                           WorkedExample(1, VideoStream(std::string("\x01\x1F\x7F<", 4), "ABCD", 1, 25, 1500)));
+                           XvidMp3Movie(1, VideoStream(std::string("\x01\x1F\x7F<", 4), "ABCD", 1, 25, 1500)));
     const std::string& path = file.path;
     CMediaInfo* info = nullptr;
     ASSERT_TRUE(TestFiles::Analyse(path, info));
@@ -665,12 +729,12 @@ TEST(AviChain, ControlBytesInTheCodeGiveWellFormedXml)
 
 TEST(AviChain, FailedAviNeverReachesTheMpegAudioSearch)
 {
-    // An AVI whose walk meets idx1 before movi, and whose JUNK holds an
-    // MPEG-1 Layer III frame header (128 kbit/s, 44100 Hz, joint stereo).
-    // The file is an AVI: it is never taken for MPEG audio, and no track is
-    // made of its header bytes.
+    // An AVI that announces three streams and holds two, whose JUNK holds
+    // an MPEG-1 Layer III frame header (128 kbit/s, 44100 Hz, joint
+    // stereo). The file is an AVI: it is never taken for MPEG audio, and no
+    // track is made of its header bytes.
     const std::string junk = Chunk("JUNK", std::string("\xFF\xFB\x90\x64", 4) + std::string(60, '\0'));
-    std::string bytes = WorkedExample(2, kXvid + kMp3, junk + Chunk("idx1", std::string(16, '\0')));
+    std::string bytes = XvidMp3Movie(3, kXvid + kMp3 + junk);
     bytes += std::string(1000, '\0');
     const ScratchFile file("avi-then-mp3.avi", bytes);
 
@@ -681,8 +745,8 @@ TEST(AviChain, FailedAviNeverReachesTheMpegAudioSearch)
     delete info;
 
     // The same header inside a sound AVI: reported as AVI.
-    const ScratchFile sound("avi-with-mp3-bytes.avi", WorkedExample(2, kXvid + kMp3, junk) + std::string(1000, '\0'));
+    const ScratchFile sound("avi-with-mp3-bytes.avi", XvidMp3Movie(2, kXvid + kMp3, junk) + std::string(1000, '\0'));
     ASSERT_TRUE(TestFiles::Analyse(sound.path, info));
-    EXPECT_EQ(kWorkedRecord, Describe(*info));
+    EXPECT_EQ(kXvidMp3Record, TestFiles::Summary(*info));
     delete info;
 }

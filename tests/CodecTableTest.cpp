@@ -81,7 +81,7 @@ const uint16_t kAudioTags[] = {
 
 struct FixedText
 {
-    size_t row;  // 1-based, as in the table listing
+    size_t row;  // 1-based position in the table
     const char* text;
 };
 

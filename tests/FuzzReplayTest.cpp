@@ -125,7 +125,9 @@ TEST(FuzzReplay, CutFilesGiveWhatTheFormatsSay)
     const std::string path = TestFiles::TempDir() + "/cut.bin";
 
     // AVI: only headers count, so any cut behind the movi list's type gives
-    // the same record as the whole file; a cut before it is no AVI.
+    // the same record as the whole file; a cut before it keeps what the
+    // headers say, without the video bitrate that the movi size gives; a
+    // cut inside the headers is no AVI.
     for (const char* name : {"avi/xvid-mp3.avi", "avi/huffyuv-2audio.avi"})
     {
         const std::string bytes = TestFiles::ReadFile(TestFiles::Data(name));
@@ -135,8 +137,13 @@ TEST(FuzzReplay, CutFilesGiveWhatTheFormatsSay)
         ASSERT_STREQ("AVI Video", whole.info->GetType());
         for (size_t n : {movi + 4, movi + 5, movi + 1000, bytes.size() - 1})
             EXPECT_EQ(whole.xml, AnalyseCut(bytes, n, path).xml) << name << " cut at " << n;
-        for (size_t n : {size_t(27), size_t(100), movi + 3})
-            EXPECT_STRNE("AVI Video", AnalyseCut(bytes, n, path).info->GetType()) << name << " cut at " << n;
+        const CutResult beforeMovi = AnalyseCut(bytes, movi + 3, path);
+        ASSERT_TRUE(beforeMovi.recognised) << name;
+        EXPECT_EQ(0u, beforeMovi.info->GetVideoBitrate()) << name;
+        beforeMovi.info->SetVideoBitrate(whole.info->GetVideoBitrate());
+        EXPECT_EQ(TestFiles::Summary(*whole.info), TestFiles::Summary(*beforeMovi.info)) << name;
+        for (size_t n : {size_t(27), size_t(100)})
+            EXPECT_FALSE(AnalyseCut(bytes, n, path).recognised) << name << " cut at " << n;
     }
 
     // Ogg: a cut file is still Ogg, and no duration can exceed the whole
@@ -157,14 +164,16 @@ TEST(FuzzReplay, CutFilesGiveWhatTheFormatsSay)
     }
 
     // Constant-bitrate MPEG audio: the duration follows the cut length. The
-    // first frame of this 8 kbit/s mono MPEG-2.5 file is at 0, so the audio
-    // bytes start at 4 + 9 (side information) + 4.
+    // first frame of this 8 kbit/s mono MPEG-2.5 file is at 0, and its
+    // frames are 72 bytes long: one frame alone is still a stream, a frame
+    // and the start of the next one are not.
     const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-mpeg25-8000-10s.mp3"));
-    for (size_t n : {size_t(128), size_t(1017), size_t(1016), size_t(5017), size_t(9999), mp3.size()})
+    for (size_t n : {size_t(72), size_t(128), size_t(999), size_t(1000), size_t(5017), size_t(9999), mp3.size()})
     {
         const CutResult cut = AnalyseCut(mp3, n, path);
         ASSERT_TRUE(cut.recognised) << n;
-        EXPECT_EQ((n - 17) * 8 / 8000, cut.info->GetAudioDuration(0)) << "cut at " << n;
+        EXPECT_EQ(n * 8 / 8000, cut.info->GetAudioDuration(0)) << "cut at " << n;
     }
-    EXPECT_FALSE(AnalyseCut(mp3, 127, path).recognised);
+    EXPECT_FALSE(AnalyseCut(mp3, 71, path).recognised);
+    EXPECT_FALSE(AnalyseCut(mp3, 75, path).recognised);
 }

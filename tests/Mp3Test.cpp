@@ -24,14 +24,23 @@ struct Expected
     unsigned duration;
 };
 
-// Durations are whole seconds of the audio bytes at the first frame's
-// bitrate (CBR) or at the Xing average (VBR).
+// Durations are whole seconds (truncated): the frames that a Xing or Info
+// tag counts, else the audio bytes at the first audio frame's bitrate. A
+// VBR bitrate is the audio bytes (the tag's frame left out) over that
+// length, as mediainfo gives it (34.6, 35.6, 34.3 and 33.5 kbit/s; ffprobe
+// counts the tag's frame and ID3v2 tags in).
 const Expected Fixtures[] = {
     {"l3-cbr128-stereo-id3.mp3", "MPEG1 Layer 3", 2, 44100, 128, 1},
     {"l3-cbr128-stereo-bare.mp3", "MPEG1 Layer 3", 2, 44100, 128, 1},
-    {"l3-vbr-mono-xing.mp3", "MPEG1 Layer 3 (VBR)", 1, 44100, 36, 1},
-    {"l3-vbr-stereo-id3v2.mp3", "MPEG1 Layer 3 (VBR)", 2, 44100, 37, 1},
-    {"ffmpeg-vbr-mono.mp3", "MPEG1 Layer 3 (VBR)", 1, 44100, 35, 1},
+    {"l3-vbr-mono-xing.mp3", "MPEG1 Layer 3 (VBR)", 1, 44100, 35, 1},
+    {"l3-vbr-stereo-id3v2.mp3", "MPEG1 Layer 3 (VBR)", 2, 44100, 36, 1},
+    {"ffmpeg-vbr-mono.mp3", "MPEG1 Layer 3 (VBR)", 1, 44100, 34, 1},
+    {"l3-vbr-new-xing.mp3", "MPEG1 Layer 3 (VBR)", 2, 44100, 34, 3},
+    // The "Info" frame is written at 64 kbit/s in front of 128 kbit/s audio.
+    {"ffmpeg-cbr128-info.mp3", "MPEG1 Layer 3", 2, 44100, 128, 1},
+    {"l3-cbr96-info.mp3", "MPEG1 Layer 3", 2, 32000, 96, 1},
+    // A 74-byte ID3v2 tag, then the 137-byte one of l3-vbr-stereo-id3v2.mp3.
+    {"two-id3v2-tags.mp3", "MPEG1 Layer 3 (VBR)", 2, 44100, 36, 1},
     {"l3-mpeg2-22050-cbr32.mp3", "MPEG2 Layer 3", 2, 22050, 32, 1},
     {"l3-mpeg25-8000-mono.mp3", "MPEG2 Layer 3", 1, 8000, 16, 1},
     {"l3-mpeg25-8000-10s.mp3", "MPEG2 Layer 3", 1, 8000, 8, 10},
@@ -50,6 +59,13 @@ std::unique_ptr<CMediaInfo> AnalyseBytes(const std::string& bytes, bool& recogni
     return std::unique_ptr<CMediaInfo>(info);
 }
 
+// The record's audio entry, as TestFiles::Summary writes it.
+std::string AudioLine(const CMediaInfo& info)
+{
+    const std::string summary = TestFiles::Summary(info);
+    return summary.substr(summary.find('\n') + 1);
+}
+
 std::string BigEndian(uint32_t v)
 {
     return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
@@ -60,28 +76,36 @@ const std::string StereoHeader("\xFF\xFB\x90\x64", 4);
 // The same in single-channel mode.
 const std::string MonoHeader("\xFF\xFB\x90\xC4", 4);
 
-// A frame header at offset, a Xing header (when flags >= 0) where the side
-// information ends, the file padded to length, "TAG" in the last 128 bytes
-// when asked.
+// 417 bytes: the frame length of both headers above.
+const size_t FrameLength = 417;
+
+// Frames of header from offset on, the file padded with zeros before it and
+// cut at length; the first frame holds a Xing tag (when flags >= 0) where
+// the side information ends, "TAG" opens the last 128 bytes when asked.
 std::string Crafted(size_t offset, const std::string& header, int flags, uint32_t frames, uint32_t bytes,
                     size_t length, bool id3v1)
 {
     std::string file(offset, '\0');
-    file += header;
+    std::string first = header;
     const bool mono = (static_cast<unsigned char>(header[3]) >> 6) == 3;
-    file += std::string(mono ? 17 : 32, '\0');
+    first += std::string(mono ? 17 : 32, '\0');
     if (flags >= 0)
     {
-        file += "Xing" + BigEndian(uint32_t(flags));
+        first += "Xing" + BigEndian(uint32_t(flags));
         if (flags & 1)
-            file += BigEndian(frames);
+            first += BigEndian(frames);
         if (flags & 2)
-            file += BigEndian(bytes);
+            first += BigEndian(bytes);
         if (flags & 4)
-            file += std::string(100, '\x01');
+            first += std::string(100, '\x01');
         if (flags & 8)
-            file += BigEndian(50);
+            first += BigEndian(50);
     }
+    first.resize(FrameLength, '\0');
+    file += first;
+    std::string frame = header + std::string(FrameLength - 4, '\0');
+    while (file.size() < length)
+        file += frame;
     file.resize(length, '\0');
     if (id3v1)
         file.replace(length - 128, 3, "TAG");
@@ -130,39 +154,160 @@ TEST(Mp3, FrameHeaderTest)
             << std::hex << int(static_cast<unsigned char>(c.bytes[1]));
 }
 
-TEST(Mp3, SearchWindowBehindId3v2Tag)
+TEST(Mp3, SearchBehindEveryId3v2TagUpTo64KiB)
 {
     // Size bytes 00 00 02 01: 2*128 + 1 = 257, plus the 10-byte header.
     const std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x02\x01", 10) + std::string(257, 'x');
     struct Case
     {
+        const char* name;
+        std::string tags;
         size_t gap;
         bool found;
-    } cases[] = {{0, true}, {4096, true}, {4097, false}};
+    } cases[] = {
+        {"right behind the tag", id3, 0, true},
+        {"4096 bytes behind", id3, 4096, true},
+        {"4097 bytes behind", id3, 4097, true},
+        {"last position of the search", id3, 65535, true},
+        {"past the search", id3, 65536, false},
+        {"behind two tags", id3 + id3, 0, true},
+        {"no tag", "", 0, true},
+        {"no tag, past the search", "", 65536, false},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.gap);
-        std::string file = id3 + std::string(c.gap, '\0') + StereoHeader;
-        file.resize(file.size() + 2000, '\0');
+        SCOPED_TRACE(c.name);
         bool recognised = false;
-        AnalyseBytes(file, recognised);
+        auto info = AnalyseBytes(c.tags + Crafted(c.gap, StereoHeader, -1, 0, 0, c.gap + 3 * FrameLength, false),
+                                 recognised);
+        EXPECT_EQ(c.found, recognised);
+        if (c.found)
+        {
+            EXPECT_EQ("type=MPEG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+                      "audio=[MPEG1 Layer 3] 2ch 44100Hz 128kbps 0s",
+                      TestFiles::Summary(*info));
+        }
+    }
+}
+
+TEST(Mp3, HeaderThatTheStreamDoesNotConfirmIsPassedOver)
+{
+    // An MPEG-2 Layer III header at 10 (80 kbit/s, 22050 Hz) whose frame is
+    // not followed by another: the stream at 100 decides.
+    std::string bytes = Crafted(100, StereoHeader, -1, 0, 0, 100 + 4 * FrameLength, false);
+    bytes.replace(10, 4, "\xFF\xF3\x90\x64");
+    bool recognised = false;
+    auto info = AnalyseBytes(bytes, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_STREQ("MPEG1 Layer 3", info->GetAudioCodec(0));
+    EXPECT_EQ(44100u, info->GetAudioSampleRate(0));
+    EXPECT_EQ(128u, info->GetAudioBitrate(0));
+}
+
+TEST(Mp3, FramesThatAreNotTaken)
+{
+    // 48000 Hz behind 44100 Hz.
+    const std::string otherRate = StereoHeader + std::string(FrameLength - 4, '\0') + "\xFF\xFB\x94\x64" +
+                                  std::string(1000, '\0');
+    std::string freeFormat;
+    for (int i = 0; i < 4; ++i)
+        freeFormat += std::string("\xFF\xFB\x00\x64", 4) + std::string(FrameLength - 4, '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        // MPEG-2.5 Layer III, free format, in text.
+        {"lone header in text", "not audio at all" + std::string("\xFF\xE2\x00\x00", 4) + std::string(300, ' ')},
+        {"lone header in a frame's length of zeros", StereoHeader + std::string(2000, '\0')},
+        {"next header of another sampling rate", otherRate},
+        // No frame length: nothing to confirm it with.
+        {"free format", freeFormat},
+        {"one frame and a byte", StereoHeader + std::string(FrameLength - 4 + 1, '\0')},
+        // Behind other bytes a header needs two frames after it.
+        {"two frames behind other bytes", "text" + Crafted(0, StereoHeader, -1, 0, 0, 2 * FrameLength + 3, false)},
+        {"a frame that ends the file behind other bytes", "text" + StereoHeader + std::string(FrameLength - 4, '\0')},
+        // Reserved emphasis (b3 bits 1-0 = 2), as in the jump tables of
+        // executables.
+        {"reserved emphasis", Crafted(0, std::string("\xFF\xFB\x90\x66", 4), -1, 0, 0, 3 * FrameLength, false)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool recognised = true;
+        auto info = AnalyseBytes(c.bytes, recognised);
+        EXPECT_FALSE(recognised);
+        EXPECT_EQ(0u, info->GetAudioTrackCount());
+    }
+}
+
+TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
+{
+    // The same run of frames behind the signature of an executable, an
+    // archive or compressed data is not taken; behind other bytes it is.
+    const std::string frames = Crafted(0, StereoHeader, -1, 0, 0, 5 * FrameLength, false);
+    struct Case
+    {
+        std::string start;
+        bool found;
+    } cases[] = {
+        {"\x7F" "ELF", false}, {"!<arch>\n", false}, {"MZ", false}, {std::string("\x1F\x8B\x08\x00", 4), false},
+        {"PK\x03\x04", false}, {"%PDF", false}, {"\x7F" "ELG", true}, {"MY", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        bool recognised = !c.found;
+        AnalyseBytes(c.start + frames, recognised);
         EXPECT_EQ(c.found, recognised);
     }
-    // Without a tag the window starts at 0: a header at 4096 is the last found.
+}
+
+TEST(Mp3, TextAndGzipWithFrameLikeBytesAreNotTaken)
+{
+    for (const char* name : {"text-with-ff-fb.txt", "gzip-data.gz"})
+    {
+        SCOPED_TRACE(name);
+        CMediaInfo* raw = nullptr;
+        EXPECT_FALSE(TestFiles::Analyse(TestFiles::Data(std::string("mp3/") + name), raw));
+        delete raw;
+    }
+}
+
+TEST(Mp3, FileOfOneFrame)
+{
+    // MPEG-2.5 Layer III, 8 kbit/s, 8000 Hz, mono: frames of 72 bytes.
+    const std::string header("\xFF\xE3\x18\xC4", 4);
+    const std::string frame = header + std::string(68, '\0');
+    std::string tagged = frame + "TAG" + std::string(125, '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {"one frame", frame, true},
+        {"one frame and an ID3v1 tag", tagged, true},
+        {"one frame cut short", frame.substr(0, 71), false},
+    };
     for (const Case& c : cases)
     {
-        std::string file = std::string(c.gap, '\0') + StereoHeader + std::string(2000, '\0');
+        SCOPED_TRACE(c.name);
         bool recognised = false;
-        AnalyseBytes(file, recognised);
-        EXPECT_EQ(c.found, recognised) << c.gap;
+        auto info = AnalyseBytes(c.bytes, recognised);
+        ASSERT_EQ(c.found, recognised);
+        if (c.found)
+        {
+            EXPECT_EQ("audio=[MPEG2 Layer 3] 1ch 8000Hz 8kbps 0s", AudioLine(*info));
+        }
     }
 }
 
 TEST(Mp3, ConstantBitrateDurationFromFileSize)
 {
-    // Audio bytes run from 4 bytes behind the Xing probe position (frame
-    // start + 4 + 32) to the end, less an ID3v1 tag.
-    const size_t length = 100 + 36 + 4 + 160000 + 128;
+    // Audio bytes run from the first frame's start to the end, less an
+    // ID3v1 tag.
+    const size_t length = 100 + 160000 + 128;
     bool recognised = false;
     auto info = AnalyseBytes(Crafted(100, StereoHeader, -1, 0, 0, length, true), recognised);
     ASSERT_TRUE(recognised);
@@ -179,6 +324,8 @@ TEST(Mp3, ConstantBitrateDurationFromFileSize)
 
 TEST(Mp3, XingHeaderFlagCombinations)
 {
+    // The tag's frame (417 bytes) holds no audio: it is left out of the
+    // byte count and of the measured bytes.
     struct Case
     {
         const char* name;
@@ -191,18 +338,19 @@ TEST(Mp3, XingHeaderFlagCombinations)
         unsigned bitrate;
         unsigned duration;
     } cases[] = {
-        // 0.30625 * 5000000 / 10000 = 153.125; 40000000 / 153000 = 261.4
+        // 10000 * 1152 / 44100 = 261.2 s; 4999583 * 8 / 261.2 s = 153.1
         {"frames and bytes", StereoHeader, 0x0F, 10000, 5000000, 4000, false, 153, 261},
         {"frames and bytes, mono probe", MonoHeader, 0x03, 10000, 5000000, 4000, true, 153, 261},
-        // Measured bytes: 1000000 behind the frame count, TAG excluded.
-        // 0.30625 * 1000000 / 3000 = 102.08; 8000000 / 102000 = 78.4
+        // Measured: 1000176 - 417 - 128 = 999631 bytes over 78.37 s = 102.04
         {"frames only", StereoHeader, 0x01, 3000, 0, 4 + 32 + 12 + 1000000 + 128, true, 102, 78},
-        // Frames estimated from the first bitrate: 306250 / 128 = 2392,
-        // then 306250 / 2392 = 128.03; 8000000 / 128000 = 62.5
+        // No frame count: the first audio frame's bitrate, and the measured
+        // bytes (999627) at that rate, 62.5 s.
         {"neither", StereoHeader, 0x00, 0, 0, 4 + 32 + 8 + 1000000, false, 128, 62},
-        // Byte count given, frames estimated: 0.30625 * 2000000 / 128 = 4785
-        // frames, 612500 / 4785 = 128.0; 16000000 / 128000 = 125
-        {"bytes only, with table and quality", StereoHeader, 0x0E, 0, 2000000, 5000, false, 128, 125},
+        // 1999583 bytes at 128 kbit/s: 124.97 s.
+        {"bytes only, with table and quality", StereoHeader, 0x0E, 0, 2000000, 5000, false, 128, 124},
+        // 6891 frames are 180.01 s; 920000 bytes over them 40.9 kbit/s. A
+        // bitrate truncated to 40 first would give 184 s.
+        {"exact length, then the average", StereoHeader, 0x03, 6891, 920417, 5000, false, 41, 180},
     };
     for (const Case& c : cases)
     {
@@ -214,6 +362,61 @@ TEST(Mp3, XingHeaderFlagCombinations)
         EXPECT_EQ(c.bitrate, info->GetAudioBitrate(0));
         EXPECT_EQ(c.duration, info->GetAudioDuration(0));
     }
+}
+
+TEST(Mp3, InfoTagInALowerBitrateFrame)
+{
+    // A constant-bitrate stream whose "Info" tag stands in a 64 kbit/s
+    // frame (208 bytes) in front of 128 kbit/s audio: the audio's bitrate,
+    // and the length of the 1000 frames the tag counts (26.1 s).
+    std::string info = std::string("\xFF\xFB\x50\x64", 4) + std::string(32, '\0') + "Info" + BigEndian(0x03) +
+                       BigEndian(1000) + BigEndian(208 + 1000 * 417);
+    info.resize(208, '\0');
+    bool recognised = false;
+    auto record = AnalyseBytes(info + Crafted(0, StereoHeader, -1, 0, 0, 5 * FrameLength, false), recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3] 2ch 44100Hz 128kbps 26s", AudioLine(*record));
+}
+
+TEST(Mp3, VbriTag)
+{
+    // Fraunhofer's tag, 32 bytes behind the header whatever the mode:
+    // version 1, delay, quality, then bytes and frames. It confirms its
+    // frame on its own. 2000 frames are 52.2 s; 1000000 bytes over them
+    // 153.1 kbit/s.
+    for (const std::string& header : {StereoHeader, MonoHeader})
+    {
+        std::string vbri = header + std::string(32, '\0') + "VBRI" + std::string("\x00\x01\x04\x60\x00\x4B", 6) +
+                           BigEndian(1000417) + BigEndian(2000) + std::string(8, '\0');
+        vbri.resize(FrameLength + 500, '\0');
+        bool recognised = false;
+        auto info = AnalyseBytes(vbri, recognised);
+        ASSERT_TRUE(recognised);
+        EXPECT_STREQ("MPEG1 Layer 3 (VBR)", info->GetAudioCodec(0));
+        EXPECT_EQ(153u, info->GetAudioBitrate(0));
+        EXPECT_EQ(52u, info->GetAudioDuration(0));
+    }
+}
+
+TEST(Mp3, VariableBitrateWithoutTag)
+{
+    // 2000 frames at 128 and 160 kbit/s (417 and 522 bytes) in turn, and
+    // no tag: the frames are counted, 2000 * 1152 / 44100 = 52.2 s, and
+    // their 939000 bytes average 143.8 kbit/s over them.
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += StereoHeader + std::string(413, '\0') + "\xFF\xFB\xA0\x64" + std::string(518, '\0');
+    bool recognised = false;
+    auto info = AnalyseBytes(bytes, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3 (VBR)] 2ch 44100Hz 144kbps 52s", AudioLine(*info));
+    // Past the first MiB the count is estimated from the frames walked.
+    std::string longer;
+    for (int i = 0; i < 4; ++i)
+        longer += bytes;
+    info = AnalyseBytes(longer, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3 (VBR)] 2ch 44100Hz 144kbps 208s", AudioLine(*info));
 }
 
 TEST(Mp3, XingProbeSitsBehindTheSideInformation)
@@ -254,32 +457,19 @@ TEST(Mp3, BadInputIsRejectedWithoutCrash)
     }
 }
 
-TEST(Mp3, ZeroBitratesGiveZeroNotACrash)
+TEST(Mp3, XingFrameCountFarAboveTheBytes)
 {
-    // Free format (bitrate index 0) has no table bitrate: CBR and the VBR
-    // frame estimate both end at 0 kbit/s and 0 s.
-    const std::string freeFormat("\xFF\xFB\x00\x64", 4);
-    for (int flags : {-1, 0x00, 0x02})
-    {
-        SCOPED_TRACE(flags);
-        bool recognised = false;
-        auto info = AnalyseBytes(Crafted(0, freeFormat, flags, 0, 1000, 3000, false), recognised);
-        ASSERT_TRUE(recognised);
-        EXPECT_EQ(0u, info->GetAudioBitrate(0));
-        EXPECT_EQ(0u, info->GetAudioDuration(0));
-    }
-    // A Xing frame count far above the bytes: the average truncates to 0.
+    // 4000000 frames are 104489.8 s, over which 583 bytes round to 0 kbit/s.
     bool recognised = false;
     auto info = AnalyseBytes(Crafted(0, StereoHeader, 0x03, 4000000, 1000, 3000, false), recognised);
     ASSERT_TRUE(recognised);
     EXPECT_EQ(0u, info->GetAudioBitrate(0));
-    EXPECT_EQ(0u, info->GetAudioDuration(0));
+    EXPECT_EQ(104489u, info->GetAudioDuration(0));
 }
 
 TEST(Mp3, TinyFileWithTagAndTableHasNoNegativeByteCount)
 {
-    // The table of contents and the ID3v1 tag overlap: the audio data
-    // would start past the end of the file.
+    // The tag's frame reaches past the end of the file: no audio data then.
     bool recognised = false;
     auto info = AnalyseBytes(Crafted(0, StereoHeader, 0x04, 0, 0, 200, true), recognised);
     ASSERT_TRUE(recognised);
@@ -288,12 +478,9 @@ TEST(Mp3, TinyFileWithTagAndTableHasNoNegativeByteCount)
 
 TEST(Mp3, ContentNotNameDecides)
 {
-    // Any file with FF E2 00 00 in its first 4097 bytes passes: MPEG-2.5
-    // Layer III, free format.
-    std::string bytes = "not audio at all" + std::string("\xFF\xE2\x00\x00", 4) + std::string(300, ' ');
+    // A stream of frames in a file whose name says nothing of audio.
     bool recognised = false;
-    auto info = AnalyseBytes(bytes, recognised);
+    auto info = AnalyseBytes(Crafted(16, StereoHeader, -1, 0, 0, 16 + 3 * FrameLength, false), recognised);
     ASSERT_TRUE(recognised);
-    EXPECT_STREQ("MPEG2 Layer 3", info->GetAudioCodec(0));
-    EXPECT_EQ(11025u, info->GetAudioSampleRate(0));
+    EXPECT_STREQ("MPEG1 Layer 3", info->GetAudioCodec(0));
 }

@@ -36,3 +36,31 @@ ff -f lavfi -i testsrc=size=32x24:rate=5:duration=1 \
    -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 $tone8 \
    -map 0:v -map 1:a -map 2:a $exact -c:v huffyuv -c:a:0 libmp3lame -b:a:0 32k -ac:a:0 2 \
    -c:a:1 pcm_s16le -t 1 "$out/huffyuv-2audio.avi"
+
+# A camera-like file: Motion JPEG and 8-bit PCM mono, with the "IDIT" chunk
+# (date of the shot, 26 bytes) that cameras write in the header list after
+# the stream lists. ffmpeg writes none: it is put in, and the header list
+# and RIFF sizes grown to hold it.
+ff -f lavfi -i testsrc=size=64x48:rate=10:duration=1 $tone8 -map 0:v -map 1:a $exact \
+   -c:v mjpeg -q:v 20 -c:a pcm_u8 "$out/camera-mjpeg.tmp.avi"
+python3 - "$out/camera-mjpeg.tmp.avi" "$out/camera-mjpeg-idit.avi" <<'PY'
+import struct, sys
+d = bytearray(open(sys.argv[1], 'rb').read())
+hdrl_size = struct.unpack('<I', d[16:20])[0]
+idit = b'IDIT' + struct.pack('<I', 26) + b'SAT DEC 14 10:00:00 2024\n\0'
+# The header list ends with ffmpeg's JUNK padding: IDIT goes in before it.
+end = 20 + hdrl_size
+junk = d.rfind(b'JUNK', 0, end)
+d[junk:junk] = idit
+d[16:20] = struct.pack('<I', hdrl_size + len(idit))
+d[4:8] = struct.pack('<I', len(d) - 8)
+open(sys.argv[2], 'wb').write(d)
+PY
+rm -f "$out/camera-mjpeg.tmp.avi"
+# A partial download: the XviD and MP3 file cut at 4 KB, inside the first
+# stream list's padding, before the audio stream's headers.
+head -c 4096 "$out/xvid-mp3.avi" > "$out/xvid-mp3-cut-4096.avi"
+# Variable-bitrate MP3 (lame -q:a 4), which ffmpeg declares with an
+# nAvgBytesPerSec of 0.
+ff $video $tone44 -map 0:v -map 1:a $exact -c:v mpeg4 -vtag XVID -q:v 10 \
+   -c:a libmp3lame -q:a 4 -ac 1 "$out/xvid-mp3vbr.avi"

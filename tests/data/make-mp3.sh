@@ -36,3 +36,38 @@ ff -i "$tmp/st44.wav" -c:a mp2 -b:a 192k -f mp2 l2-mpeg1-192-stereo.mp2
 ff -i "$tmp/st22.wav" -c:a mp2 -b:a 64k -f mp2 l2-mpeg2-64-stereo.mp2
 # ffmpeg's own MP3 muxer: ID3v2 and a Xing header for VBR.
 ff -i "$tmp/mo44.wav" -c:a libmp3lame -q:a 7 -id3v2_version 3 -metadata title=ffmpeg ffmpeg-vbr-mono.mp3
+
+# --- Files that the first frame header alone reads wrong ---
+ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=3" -ac 2 "$tmp/st44-3.wav"
+# ffmpeg's MP3 muxer, constant bitrate, remuxing lame's bare 128 kbit/s
+# stream with the bitrate left unknown: its "Info" frame is then written at
+# the lowest bitrate that holds it (64 kbit/s), below the stream's.
+ff -i l3-cbr128-stereo-bare.mp3 -c copy -b:a 0 -id3v2_version 0 -map_metadata -1 -fflags +bitexact \
+   ffmpeg-cbr128-info.mp3
+# lame constant bitrate with its "Info" frame (the default).
+lame --quiet -b 96 "$tmp/st44.wav" l3-cbr96-info.mp3
+# lame --vbr-new, 3 s stereo: a "Xing" frame with frames and bytes.
+lame --quiet --vbr-new -V 5 "$tmp/st44-3.wav" l3-vbr-new-xing.mp3
+# Two ID3v2 tags one after the other, by concatenation: a tag alone
+# (lame's, cut from its file), then a file with a tag of its own.
+lame --quiet -b 32 --id3v2-only --tt First --pad-id3v2-size 64 "$tmp/mo8.wav" "$tmp/first.mp3"
+python3 - "$tmp/first.mp3" "$tmp/first-tag" <<'PY'
+import sys
+d = open(sys.argv[1], 'rb').read()
+size = 10 + (d[6] << 21 | d[7] << 14 | d[8] << 7 | d[9])
+open(sys.argv[2], 'wb').write(d[:size])
+PY
+cat "$tmp/first-tag" l3-vbr-stereo-id3v2.mp3 > two-id3v2-tags.mp3
+
+# --- Files with bytes that pass the frame header test and are no audio ---
+# Text in ISO 8859-1 where "ÿû" (FF FB) and "ÿó" (FF F3) open lone headers.
+printf 'Le cr\377\373\220d de la for\377\363\220d, et puis rien.\n%.0s' $(seq 1 40) > text-with-ff-fb.txt
+# gzip data: a compressed man page-like text, bytes that look random.
+python3 - gzip-data.gz <<'PY'
+import gzip, random, sys
+random.seed(12)
+words = ['vimetra', 'fichier', 'option', 'analyse', 'format', 'piste', 'audio', 'video', 'codec']
+text = '\n'.join(' '.join(random.choice(words) + str(random.randint(0, 99999)) for _ in range(12)) for _ in range(100))
+with open(sys.argv[1], 'wb') as f:
+    f.write(gzip.compress(text.encode(), mtime=0))
+PY
