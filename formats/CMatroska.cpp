@@ -665,6 +665,9 @@ bool CMatroska::Open(const wxString& fileName)
     const wxFileOffset length = file->Length();
     if (length < 0)
         return false;
+    // The EBML magic is claimed unless a whole EBML header names another
+    // DocType: a damaged or cut header is still no file of another format.
+    bool otherDocType = false;
     try
     {
         EbmlFileIO io(*file, static_cast<uint64_t>(length));
@@ -672,27 +675,36 @@ bool CMatroska::Open(const wxString& fileName)
         std::unique_ptr<EbmlElement> head;
         uint64_t start = 0;
         uint64_t stop = 0;
-        if (walk.Next(libmatroska::KaxMatroska_Context, kUnknownEnd, head, start, stop) != Step::Child ||
-            !Is<libebml::EbmlHead>(*head) || head->GetElementPosition() != 0 || stop == kUnknownEnd)
-            return false;
-        walk.Children(EBML_CLASS_CONTEXT(libebml::EbmlHead), stop, [&](EbmlElement& field, uint64_t, uint64_t) {
-            if (Is<libebml::EDocType>(field))
-                ReadText(field, io, docType);
-            return After::Skip;
-        });
-        headerEnd = stop;
+        if (walk.Next(libmatroska::KaxMatroska_Context, kUnknownEnd, head, start, stop) == Step::Child &&
+            Is<libebml::EbmlHead>(*head) && head->GetElementPosition() == 0 && stop != kUnknownEnd)
+        {
+            std::string name;
+            const bool whole =
+                walk.Children(EBML_CLASS_CONTEXT(libebml::EbmlHead), stop, [&](EbmlElement& field, uint64_t, uint64_t) {
+                    if (Is<libebml::EDocType>(field))
+                        ReadText(field, io, name);
+                    return After::Skip;
+                });
+            if (name == "matroska" || name == "webm")
+            {
+                docType = name;
+                headerEnd = stop;
+            }
+            else
+                otherDocType = whole && stop <= static_cast<uint64_t>(length);
+        }
     }
     catch (...)
     {
-        return false;
+        docType.clear();
     }
-    return docType == "matroska" || docType == "webm";
+    return !otherDocType;
 }
 
 bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
 {
     const wxFileOffset length = file->Length();
-    if (length < 0)
+    if (length < 0 || docType.empty())
         return false;
     const uint64_t fileLength = static_cast<uint64_t>(length);
     EbmlFileIO io(*file, fileLength);
@@ -730,6 +742,13 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
 
     // Every track needs a duration: the Segment's, or its DURATION tag.
     const std::vector<Track>& tracks = segment->tracks;
+    for (const Track& track : tracks)
+    {
+        const TrackStatistics* stats = FindStatistics(segment->statistics, track.uid);
+        const bool tagged = stats != nullptr && stats->hasDuration && stats->duration > 0.0;
+        if (!segment->hasDuration && !tagged && (track.type == kTrackVideo || track.type == kTrackAudio))
+            return false;
+    }
     bool hasVideo = false;
     uint64_t videoBps = 0;
     bool videoBpsKnown = false;
@@ -744,8 +763,6 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
         double seconds = segment->duration;
         if (stats != nullptr && stats->hasDuration && stats->duration > 0.0)
             seconds = stats->duration;
-        else if (!segment->hasDuration && (track.type == kTrackVideo || track.type == kTrackAudio))
-            return false;
         // Bit/s from the statistics tags, when they give them.
         bool bpsKnown = false;
         double bps = 0.0;
