@@ -200,8 +200,18 @@ bool Is(const EbmlElement& element)
     return EbmlId(element) == EBML_ID(Kind);
 }
 
+// libebml throws when a value's bytes are cut short, and then leaks what
+// it allocated for a text: values that the file cuts are not read.
+bool InFile(const EbmlElement& element, EbmlFileIO& io)
+{
+    const uint64_t position = io.getFilePointer();
+    return position <= io.Length() && element.GetSize() <= io.Length() - position;
+}
+
 bool ReadUnsigned(EbmlElement& element, EbmlFileIO& io, uint64_t& value)
 {
+    if (!InFile(element, io))
+        return false;
     libebml::EbmlUInteger* number = dynamic_cast<libebml::EbmlUInteger*>(&element);
     if (number == nullptr)
         return false;
@@ -212,6 +222,8 @@ bool ReadUnsigned(EbmlElement& element, EbmlFileIO& io, uint64_t& value)
 
 bool ReadFloat(EbmlElement& element, EbmlFileIO& io, double& value)
 {
+    if (!InFile(element, io))
+        return false;
     libebml::EbmlFloat* number = dynamic_cast<libebml::EbmlFloat*>(&element);
     if (number == nullptr)
         return false;
@@ -223,7 +235,7 @@ bool ReadFloat(EbmlElement& element, EbmlFileIO& io, double& value)
 // libebml allocates a text by its declared size: longer ones are not read.
 bool ReadText(EbmlElement& element, EbmlFileIO& io, std::string& text)
 {
-    if (element.GetSize() > kMaxText)
+    if (element.GetSize() > kMaxText || !InFile(element, io))
         return false;
     if (libebml::EbmlString* ascii = dynamic_cast<libebml::EbmlString*>(&element))
     {
