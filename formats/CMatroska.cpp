@@ -153,8 +153,23 @@ public:
             element.reset();
             return Step::Upper;
         }
+        // The size as the file declares it, decoded again from its bytes:
+        // libmatroska creates a Segment as of unknown size and libebml keeps
+        // it so whatever size the file gives.
         start = io.getFilePointer();
-        stop = found->IsFiniteSize() ? start + found->GetSize() : kUnknownEnd;
+        const uint64_t sizeAt = found->GetElementPosition() + EbmlId(*found).GetLength();
+        unsigned char bytes[8];
+        ::uint32 length = static_cast<::uint32>(start - sizeAt);
+        if (start <= sizeAt || length > sizeof bytes)
+            return Step::Broken;
+        io.setFilePointer(static_cast<::int64>(sizeAt));
+        if (io.read(bytes, length) != length)
+            return Step::Broken;
+        ::uint64 unknown = 0;
+        const ::uint64 size = libebml::ReadCodedSizeValue(bytes, length, unknown);
+        if (length == 0)
+            return Step::Broken;
+        stop = size == unknown ? kUnknownEnd : start + size;
         return Step::Child;
     }
 
@@ -361,6 +376,13 @@ public:
                 element->GetElementPosition() == position)
                 TopLevel(*element, position, stop);
         }
+    }
+
+    // Bytes up to the Segment's declared end, as the whole file had them:
+    // the file's length when the Segment's size is unknown.
+    uint64_t DeclaredLength() const
+    {
+        return segmentEnd != kUnknownEnd ? segmentEnd : walk.io.Length();
     }
 
     bool infoRead = false;
@@ -832,7 +854,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
                 for (const Track& other : tracks)
                     video = video || other.type == kTrackVideo;
                 if (!video)
-                    entry.bitrate = Kbps(static_cast<double>(fileLength) * 8.0 / seconds);
+                    entry.bitrate = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / seconds);
             }
             audioKbps += entry.bitrate;
             info->SetAudioTrack(info->AddAudioTrack(), entry);
@@ -846,8 +868,9 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
             info->SetVideoBitrate(Kbps(static_cast<double>(videoBps)));
         else
         {
-            // The whole file's rate less the audio, as for AVI.
-            const uint32_t total = Kbps(static_cast<double>(fileLength) * 8.0 / videoSeconds);
+            // The whole file's rate less the audio, as for AVI. A file cut
+            // short keeps the rate that its Segment declares.
+            const uint32_t total = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / videoSeconds);
             info->SetVideoBitrate(audioKbps > total ? 0 : total - audioKbps);
         }
     }

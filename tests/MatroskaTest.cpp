@@ -294,6 +294,20 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
     }
 }
 
+TEST(MatroskaFixtures, LiveRecordingWithoutDurationIsNotReported)
+{
+    // ffmpeg writing to a pipe: no Duration anywhere, so no duration to
+    // state; the file is still Matroska's, and no other format takes it.
+    const std::string path = TestFiles::Data("matroska/live.webm");
+    const Outcome outcome = RunMatroskaFile(path);
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_FALSE(outcome.analysed);
+    CMediaInfo* info = nullptr;
+    EXPECT_FALSE(TestFiles::Analyse(path, info));
+    EXPECT_STREQ("", info->GetType());
+    delete info;
+}
+
 TEST(MatroskaFixtures, TextReportOfAFile)
 {
     const std::string path = TestFiles::Data("matroska/h264-2audio-srt.mkv");
@@ -606,8 +620,9 @@ TEST(MatroskaAnalyse, HugeCodecPrivateIsNeverRead)
 
 // ---- damaged files ----
 
-// Cut at every length: either the whole record of the uncut file (all its
-// headers lie before the cut), or nothing; never another format's answer.
+// Cut at every length: either the whole record of the uncut file (its
+// headers lie before the cut, and the Segment still declares its size), or
+// nothing; never another format's answer.
 TEST(MatroskaAnalyse, CutAtEveryLength)
 {
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("matroska/mpeg4-mp3.mkv"));
@@ -620,11 +635,6 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
     ASSERT_TRUE(TestFiles::Analyse(path, info));
     const std::string whole = TestFiles::Summary(*info);
     delete info;
-    // The video bitrate follows the file's length; everything else must not.
-    auto withoutBitrate = [](const std::string& record) {
-        const size_t at = record.find(" video=");
-        return record.substr(0, at) + record.substr(record.find(' ', at + 1));
-    };
     size_t recognised = 0;
     for (size_t n = 0; n < bytes.size(); ++n)
     {
@@ -633,7 +643,7 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
         if (ok)
         {
             ++recognised;
-            ASSERT_EQ(withoutBitrate(whole), withoutBitrate(TestFiles::Summary(*info))) << "cut at " << n;
+            ASSERT_EQ(whole, TestFiles::Summary(*info)) << "cut at " << n;
         }
         else
             ASSERT_STREQ("", info->GetType()) << "cut at " << n;

@@ -29,8 +29,6 @@ ff -f lavfi -i testsrc=size=64x48:rate=12.5:duration=2 $tone44 -map 0:v -map 1:a
 
 # mkvmerge: H.264 with two audio tracks (AAC stereo, AC-3 mono) and SRT
 # subtitles, with and without the statistics tags.
-ff $video $exact -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p -bsf:v h264_metadata=sei_user_data=remove \
-   "$work/video.h264" 2>/dev/null || \
 ff $video $exact -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p "$work/video.h264"
 ff $tone48 $exact -c:a aac -b:a 32k -ac 2 "$work/audio.m4a"
 ff $tone48 $exact -c:a ac3 -b:a 64k -ac 1 "$work/audio.ac3"
@@ -53,3 +51,8 @@ merge --disable-track-statistics-tags -o "$out/h264-2audio-srt-nostats.mkv" --de
 # Audio only: FLAC in a .mka.
 ff $tone44 $exact -c:a flac -ac 1 "$work/audio.flac"
 merge -o "$out/flac.mka" "$work/audio.flac"
+
+# A live recording: ffmpeg writing to a pipe leaves the Segment and the
+# Clusters of unknown size and no Duration.
+ff $video $tone48 -map 0:v -map 1:a $exact -c:v libvpx -b:v 40k -c:a libopus -b:a 24k -ac 2 \
+   -f webm - | cat > "$out/live.webm"
