@@ -1,5 +1,6 @@
 #include "formats/CMatroska.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -55,8 +56,9 @@ const uint64_t kUnknownEnd = std::numeric_limits<uint64_t>::max();
 // takes at most 12, the rest is libebml's resynchronisation over damage.
 const uint64_t kSearchBytes = 256;
 // Element headers read in one file, whatever the file holds: bounds the
-// time spent on a file made of millions of tiny elements.
-const unsigned kMaxElements = 20000;
+// time spent on a file made of millions of tiny elements (each may cost a
+// block read of 4 KiB). Real files need a few hundred: some tens per track.
+const unsigned kMaxElements = 8192;
 // Longest text value read (CodecID, DocType, tag names and values); a
 // longer one is passed over rather than allocated.
 const uint64_t kMaxText = 256;
@@ -258,10 +260,16 @@ bool ReadText(EbmlElement& element, EbmlFileIO& io, std::string& text)
         text = ascii->GetValue();
         return true;
     }
-    if (libebml::EbmlUnicodeString* utf8 = dynamic_cast<libebml::EbmlUnicodeString*>(&element))
+    // UTF-8 texts (tag names and values) are read here: libebml's decoder
+    // throws on a sequence cut at the end, and then leaks its buffer. Only
+    // ASCII is compared with them.
+    if (dynamic_cast<libebml::EbmlUnicodeString*>(&element) != nullptr)
     {
-        utf8->ReadData(io, libebml::SCOPE_ALL_DATA);
-        text = utf8->GetValueUTF8();
+        char bytes[kMaxText];
+        const size_t size = static_cast<size_t>(element.GetSize());
+        if (io.read(bytes, size) != size)
+            return false;
+        text.assign(bytes, std::find(bytes, bytes + size, '\0'));
         return true;
     }
     return false;
@@ -775,14 +783,20 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
         return false;
 
     // Every track needs a duration: the Segment's, or its DURATION tag.
+    // Subtitles alone (a .mks file) make neither a video nor an audio file.
     const std::vector<Track>& tracks = segment->tracks;
+    bool anyMedia = false;
     for (const Track& track : tracks)
     {
+        const bool media = track.type == kTrackVideo || track.type == kTrackAudio;
         const TrackStatistics* stats = FindStatistics(segment->statistics, track.uid);
         const bool tagged = stats != nullptr && stats->hasDuration && stats->duration > 0.0;
-        if (!segment->hasDuration && !tagged && (track.type == kTrackVideo || track.type == kTrackAudio))
+        if (media && !segment->hasDuration && !tagged)
             return false;
+        anyMedia = anyMedia || media;
     }
+    if (!anyMedia)
+        return false;
     bool hasVideo = false;
     uint64_t videoBps = 0;
     bool videoBpsKnown = false;
@@ -862,6 +876,9 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
         else if (IsSubtitle(track))
             ++info->subtitleCount;
     }
+    // Subtitles alone (a .mks file) make neither a video nor an audio file.
+    if (!hasVideo && info->GetAudioTrackCount() == 0)
+        return false;
     if (hasVideo)
     {
         if (videoBpsKnown)

@@ -456,6 +456,7 @@ TEST(MatroskaAnalyse, TimestampScaleAndMissingValues)
         {"scale of 10 ms", scaled + audio, true, "audio=[Vorbis] 2ch 44100Hz"},
         {"no duration", El(kInfo, Uint(kTimestampScale, 1000000)) + audio, false, ""},
         {"no tracks", Info(5000) + Cluster(), false, ""},
+        {"subtitles alone", Info(5000) + El(kTracks, SubtitleEntry(1, "S_TEXT/UTF8")), false, ""},
         // Tracks come before the Cluster; what follows it is never read.
         {"tracks after the first cluster", Info(5000) + Cluster() + audio, false, ""},
         // Channels and rate default to 1 and 8000 Hz.
