@@ -20,6 +20,7 @@
 #include <ebml/EbmlSubHead.h>
 #include <ebml/EbmlUInteger.h>
 #include <ebml/EbmlUnicodeString.h>
+#include <matroska/KaxBlock.h>
 #include <matroska/KaxCluster.h>
 #include <matroska/KaxContexts.h>
 #include <matroska/KaxInfo.h>
@@ -35,6 +36,7 @@
 #include <matroska/KaxTracks.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/AudioFrameBitrate.h"
 #include "formats/BitmapInfoHeader.h"
 #include "formats/ByteOrder.h"
 #include "formats/EbmlFileIO.h"
@@ -69,6 +71,9 @@ const size_t kMaxTracks = 128;
 // SeekHead entries followed (SeekHeads, Info, Tracks, Tags), all in all.
 const unsigned kMaxSeeks = 64;
 const size_t kMaxTagTargets = 16;
+// Elements of the first Cluster looked at for the frame headers of
+// constant-bitrate audio.
+const unsigned kMaxBlocks = 64;
 
 // Matroska's TrackType values.
 const uint64_t kTrackVideo = 1;
@@ -77,6 +82,7 @@ const uint64_t kTrackSubtitle = 0x11;
 
 struct Track
 {
+    uint64_t number = 0;
     uint64_t uid = 0;
     uint64_t type = 0;
     std::string codecId;
@@ -368,7 +374,11 @@ public:
         walk.Children(EBML_CLASS_CONTEXT(kax::KaxSegment), segmentEnd,
                       [this](EbmlElement& element, uint64_t, uint64_t stop) {
                           if (Is<kax::KaxCluster>(element))
+                          {
+                              clusterStart = walk.io.getFilePointer();
+                              clusterEnd = stop;
                               return After::Stop;
+                          }
                           return TopLevel(element, element.GetElementPosition(), stop);
                       });
         for (size_t i = 0; i < seeks.size() && i < kMaxSeeks; ++i)
@@ -391,6 +401,82 @@ public:
     uint64_t DeclaredLength() const
     {
         return segmentEnd != kUnknownEnd ? segmentEnd : walk.io.Length();
+    }
+
+    // kbit/s that the frame headers of a track's blocks in the first Cluster
+    // state, read with parse, when they all state the same; 0 otherwise.
+    // Only the start of the first Cluster is read: a few blocks.
+    uint32_t FrameBitrate(uint64_t number, uint32_t (*parse)(const unsigned char*, size_t))
+    {
+        if (clusterStart == 0 || number == 0)
+            return 0;
+        uint32_t found = 0;
+        bool mixed = false;
+        unsigned blocks = 0;
+        auto block = [&](uint64_t start, uint64_t stop) {
+            // A block that the file cuts short says nothing.
+            if (stop > walk.io.Length())
+                return;
+            unsigned char bytes[64];
+            const uint64_t wanted = stop - start < sizeof bytes ? stop - start : sizeof bytes;
+            walk.io.setFilePointer(static_cast<::int64>(start));
+            const size_t size = walk.io.read(bytes, static_cast<size_t>(wanted));
+            // Track number (a variable-size integer), timestamp (2), flags (1).
+            ::uint32 length = static_cast<::uint32>(size);
+            ::uint64 unknown = 0;
+            if (size == 0 || libebml::ReadCodedSizeValue(bytes, length, unknown) != number || length == 0)
+                return;
+            size_t at = length + 3;
+            if (at > size)
+                return;
+            // Lacing: the frame count less one, then Xiph or EBML sizes of
+            // all frames but the last (fixed lacing has none).
+            const int lacing = (bytes[at - 1] >> 1) & 3;
+            if (lacing != 0 && at < size)
+            {
+                const unsigned sizes = lacing == 2 ? 0 : bytes[at];
+                ++at;
+                for (unsigned frame = 0; frame < sizes && at < size; ++frame)
+                {
+                    if (lacing == 1)
+                    {
+                        while (at < size && bytes[at] == 255)
+                            ++at;
+                        ++at;
+                    }
+                    else
+                    {
+                        ::uint32 laceLength = static_cast<::uint32>(size - at);
+                        libebml::ReadCodedSizeValue(bytes + at, laceLength, unknown);
+                        if (laceLength == 0)
+                            return;
+                        at += laceLength;
+                    }
+                }
+            }
+            if (at >= size)
+                return;
+            const uint32_t kbps = parse(bytes + at, size - at);
+            mixed = mixed || kbps == 0 || (found != 0 && kbps != found);
+            found = kbps;
+        };
+        walk.io.setFilePointer(static_cast<::int64>(clusterStart));
+        walk.Children(EBML_CLASS_CONTEXT(kax::KaxCluster), clusterEnd,
+                      [&](EbmlElement& element, uint64_t start, uint64_t stop) {
+                          if (++blocks > kMaxBlocks || stop == kUnknownEnd)
+                              return After::Stop;
+                          if (Is<kax::KaxSimpleBlock>(element))
+                              block(start, stop);
+                          else if (Is<kax::KaxBlockGroup>(element))
+                              walk.Children(EBML_CLASS_CONTEXT(kax::KaxBlockGroup), stop,
+                                            [&](EbmlElement& inner, uint64_t innerStart, uint64_t innerStop) {
+                                                if (Is<kax::KaxBlock>(inner) && innerStop != kUnknownEnd)
+                                                    block(innerStart, innerStop);
+                                                return After::Skip;
+                                            });
+                          return After::Skip;
+                      });
+        return mixed ? 0 : found;
     }
 
     bool infoRead = false;
@@ -510,7 +596,9 @@ private:
     bool ReadTrackEntry(uint64_t end, Track& track)
     {
         return walk.Children(EBML_CLASS_CONTEXT(kax::KaxTrackEntry), end, [&](EbmlElement& field, uint64_t start, uint64_t stop) {
-            if (Is<kax::KaxTrackUID>(field))
+            if (Is<kax::KaxTrackNumber>(field))
+                ReadUnsigned(field, walk.io, track.number);
+            else if (Is<kax::KaxTrackUID>(field))
                 ReadUnsigned(field, walk.io, track.uid);
             else if (Is<kax::KaxTrackType>(field))
                 ReadUnsigned(field, walk.io, track.type);
@@ -636,6 +724,8 @@ private:
     const uint64_t segmentStart;
     const uint64_t segmentEnd;
     bool tracksRead = false;
+    uint64_t clusterStart = 0;  // the first Cluster's data; 0: none met
+    uint64_t clusterEnd = 0;
     std::set<uint64_t> done;      // positions of the top-level elements read
     std::vector<uint64_t> seeks;  // positions the SeekHeads give
 };
@@ -861,6 +951,9 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
                 entry.bitrate = Kbps(bps);
             else if (headerKbps != 0)
                 entry.bitrate = headerKbps;
+            else if (track.codecId.compare(0, 7, "A_MPEG/") == 0 || track.codecId.compare(0, 5, "A_AC3") == 0)
+                entry.bitrate = segment->FrameBitrate(
+                    track.number, track.codecId[2] == 'M' ? AudioFrameBitrate::Mpeg : AudioFrameBitrate::Ac3);
             else if (audioTracks == 1 && seconds > 0.0)
             {
                 // The only stream of an audio file: the whole file's rate.

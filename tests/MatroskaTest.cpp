@@ -261,12 +261,13 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
          "subtitles=1\n"
          "audio=[AAC (0x00FF)] 2ch 48000Hz 32kbps 2s\n"
          "audio=[AC3 (0x2000)] 1ch 48000Hz 64kbps 2s"},
-        // 35852 bytes over 2.026 s: 142 kbit/s, no audio bitrate in the headers.
+        // 35852 bytes over 2.026 s: 142 kbit/s, less the 64 kbit/s that the
+        // AC-3 frame headers state; AAC's headers state none.
         {"h264-2audio-srt-nostats.mkv",
-         "type=Matroska Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : V_MPEG4/ISO/AVC)] video=142 "
+         "type=Matroska Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : V_MPEG4/ISO/AVC)] video=78 "
          "subtitles=1\n"
          "audio=[AAC (0x00FF)] 2ch 48000Hz 0kbps 2s\n"
-         "audio=[AC3 (0x2000)] 1ch 48000Hz 0kbps 2s"},
+         "audio=[AC3 (0x2000)] 1ch 48000Hz 64kbps 2s"},
         // The Vorbis identification header's nominal 48 kbit/s; the file's
         // 16753 bytes over 2.003 s are 67 kbit/s.
         {"vp8-vorbis.webm",
@@ -275,10 +276,11 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
         {"vp9-opus.webm",
          "type=WebM Video duration=2 64x48 fps=25.000 codec=[VP9 (4CC : V_VP9)] video=81 subtitles=0\n"
          "audio=[Opus (0x704F)] 2ch 48000Hz 0kbps 2s"},
+        // 11628 bytes over 2.025 s: 46 kbit/s, less the MP3 frames' 32.
         {"mpeg4-mp3.mkv",
-         "type=Matroska Video duration=2 64x48 fps=12.500 codec=[MPEG-4 Video (4CC : V_MPEG4/ISO/ASP)] video=46 "
+         "type=Matroska Video duration=2 64x48 fps=12.500 codec=[MPEG-4 Video (4CC : V_MPEG4/ISO/ASP)] video=14 "
          "subtitles=0\n"
-         "audio=[MPEG-Layer3 (MP3) (0x0055)] 1ch 44100Hz 0kbps 2s"},
+         "audio=[MPEG-Layer3 (MP3) (0x0055)] 1ch 44100Hz 32kbps 2s"},
         // BPS 98796.
         {"flac.mka",
          "type=Matroska Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
@@ -479,6 +481,51 @@ TEST(MatroskaAnalyse, TimestampScaleAndMissingValues)
     }
 }
 
+TEST(MatroskaAnalyse, ConstantBitrateAudioFromItsFirstFrames)
+{
+    // Blocks of track 2 in the first Cluster: MPEG-1 Layer III frame headers
+    // of 128 kbit/s (FF FB 90), 160 kbit/s (FF FB A0); AC-3 at 48 kHz with
+    // frmsizecod 20 (192 kbit/s), bitstream ID 8.
+    const std::string mp3At128 = "\xFF\xFB\x90\x64";
+    const std::string mp3At160 = "\xFF\xFB\xA0\x64";
+    const std::string ac3 = std::string("\x0B\x77\x00\x00\x14\x40", 6);
+    auto simpleBlock = [](const std::string& frames, char flags) {
+        return El(0xA3, std::string("\x82\x00\x00", 3) + flags + frames);
+    };
+    auto blockGroup = [](const std::string& frames) {
+        return El(0xA0, El(0xA1, std::string("\x82\x00\x00\x00", 4) + frames));
+    };
+    const std::string videoBlock = El(0xA3, std::string("\x81\x00\x00\x80", 4) + std::string(100, '\0'));
+    struct Case
+    {
+        const char* name;
+        const char* codecId;
+        std::string blocks;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"MP3, plain blocks", "A_MPEG/L3", simpleBlock(mp3At128, 0) + videoBlock + simpleBlock(mp3At128, 0),
+         "128kbps"},
+        // Xiph lacing: 3 frames, sizes 300 (255 + 45) and 2 for the first two.
+        {"MP3, Xiph lacing", "A_MPEG/L3", simpleBlock(std::string("\x02\xFF\x2D\x02", 4) + mp3At128, 2),
+         "128kbps"},
+        // EBML lacing: 2 frames, the first of 0x100 bytes in a 2-byte size.
+        {"AC-3, EBML lacing in a block group", "A_AC3", blockGroup(ac3) +
+             simpleBlock(std::string("\x01\x41\x00", 3) + ac3, 6), "192kbps"},
+        {"MP3, bitrates that vary", "A_MPEG/L3", simpleBlock(mp3At128, 0) + simpleBlock(mp3At160, 0), "0kbps"},
+        {"no frame header", "A_MPEG/L3", simpleBlock("\x00\x00\x00\x00", 0), "0kbps"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string tracks = El(kTracks, VideoEntry(1, "V_VP8", 64, 48, 40000000) + AudioEntry(2, c.codecId, 48000, 2));
+        const Outcome outcome = RunMatroska(Header("matroska") +
+                                            El(kSegment, Info(4000) + tracks + El(kCluster, Uint(kTimestamp, 0) + c.blocks)));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_NE(std::string::npos, outcome.record.find("48000Hz " + std::string(c.record))) << outcome.record;
+    }
+}
+
 // ---- where the headers are ----
 
 TEST(MatroskaAnalyse, LiveRecordingWithUnknownSizes)
@@ -621,9 +668,9 @@ TEST(MatroskaAnalyse, HugeCodecPrivateIsNeverRead)
 
 // ---- damaged files ----
 
-// Cut at every length: either the whole record of the uncut file (its
-// headers lie before the cut, and the Segment still declares its size), or
-// nothing; never another format's answer.
+// Cut at every length: either the record of the uncut file (its headers lie
+// before the cut, and the Segment still declares its size), or nothing;
+// never another format's answer.
 TEST(MatroskaAnalyse, CutAtEveryLength)
 {
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("matroska/mpeg4-mp3.mkv"));
@@ -636,6 +683,9 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
     ASSERT_TRUE(TestFiles::Analyse(path, info));
     const std::string whole = TestFiles::Summary(*info);
     delete info;
+    std::string withoutFrames = whole;
+    withoutFrames.replace(withoutFrames.find("video=14"), 8, "video=46");
+    withoutFrames.replace(withoutFrames.find("32kbps"), 6, "0kbps");
     size_t recognised = 0;
     for (size_t n = 0; n < bytes.size(); ++n)
     {
@@ -644,7 +694,13 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
         if (ok)
         {
             ++recognised;
-            ASSERT_EQ(whole, TestFiles::Summary(*info)) << "cut at " << n;
+            // A cut before the first MP3 block leaves the audio bitrate
+            // unknown, and the video the whole rate.
+            const std::string record = TestFiles::Summary(*info);
+            if (record != whole)
+            {
+                ASSERT_EQ(withoutFrames, record) << "cut at " << n;
+            }
         }
         else
             ASSERT_STREQ("", info->GetType()) << "cut at " << n;
