@@ -479,7 +479,6 @@ public:
         return mixed ? 0 : found;
     }
 
-    bool infoRead = false;
     bool tracksComplete = false;
     bool hasDuration = false;
     double duration = 0.0;  // seconds
@@ -562,7 +561,6 @@ private:
                     hasUnits = ReadFloat(field, walk.io, units);
                 return After::Skip;
             });
-        infoRead = true;
         // Duration counts timestamp units of TimestampScale nanoseconds.
         const double seconds = units * static_cast<double>(scale) / 1e9;
         if (hasUnits && scale != 0 && std::isfinite(seconds) && seconds > 0.0)
