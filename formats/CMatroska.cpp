@@ -94,6 +94,7 @@ struct Track
     double samplingFrequency = 8000.0;  // the format's default
     double outputSamplingFrequency = 0.0;
     uint64_t channels = 1;  // the format's default
+    uint64_t bitDepth = 0;
 };
 
 // The statistics tags that mkvmerge writes for each track, and the DURATION
@@ -638,6 +639,8 @@ private:
                 ReadFloat(field, walk.io, track.outputSamplingFrequency);
             else if (Is<kax::KaxAudioChannels>(field))
                 ReadUnsigned(field, walk.io, track.channels);
+            else if (Is<kax::KaxAudioBitDepth>(field))
+                ReadUnsigned(field, walk.io, track.bitDepth);
             return After::Skip;
         });
     }
@@ -771,6 +774,9 @@ std::string AudioCodecText(const Track& track, uint32_t& headerBitrate)
     }
     if (track.codecId == "A_VORBIS")
         headerBitrate = VorbisNominalBitrate(track.codecPrivate, track.privateSize);
+    // PCM: rate × channels × bits per sample.
+    if (track.codecId.compare(0, 6, "A_PCM/") == 0 && track.bitDepth <= 64 && track.channels <= 0xFFFF)
+        headerBitrate = Kbps(track.samplingFrequency * static_cast<double>(track.channels * track.bitDepth));
     const MatroskaAudioCodec* codec = MatroskaAudio(track.codecId);
     if (codec == nullptr)
         return "Inconnu (" + ShownCodecId(track.codecId) + ")";
@@ -952,7 +958,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
             else if (track.codecId.compare(0, 7, "A_MPEG/") == 0 || track.codecId.compare(0, 5, "A_AC3") == 0)
                 entry.bitrate = segment->FrameBitrate(
                     track.number, track.codecId[2] == 'M' ? AudioFrameBitrate::Mpeg : AudioFrameBitrate::Ac3);
-            else if (audioTracks == 1 && seconds > 0.0)
+            if (!bpsKnown && entry.bitrate == 0 && audioTracks == 1 && seconds > 0.0)
             {
                 // The only stream of an audio file: the whole file's rate.
                 bool video = false;

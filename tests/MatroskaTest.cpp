@@ -407,7 +407,12 @@ TEST(MatroskaAnalyse, CodecIdsAndTheirTexts)
         {"E-AC-3", AudioEntry(2, "A_EAC3", 48000, 6), "audio=[E-AC-3] 6ch 48000Hz"},
         {"DTS", AudioEntry(2, "A_DTS", 48000, 6), "audio=[DTS (Dolby) (0x2001)] 6ch"},
         {"MPEG Layer II", AudioEntry(2, "A_MPEG/L2", 48000, 2), "audio=[MPEG-Layer1/2 (0x0050)]"},
-        {"PCM", AudioEntry(2, "A_PCM/INT/LIT", 48000, 2), "audio=[PCM (0x0001)]"},
+        // 48000 Hz × 2 channels × 16 bits.
+        {"PCM", El(kTrackEntry, Uint(kTrackNumber, 2) + Uint(kTrackUid, 2) + Uint(kTrackType, 2) +
+                                    El(kCodecId, "A_PCM/INT/LIT") +
+                                    El(kAudio, Float(kSamplingFrequency, 48000) + Uint(kChannels, 2) +
+                                                   Uint(0x6264, 16))),
+         "audio=[PCM (0x0001)] 2ch 48000Hz 1536kbps"},
         {"TrueHD", AudioEntry(2, "A_TRUEHD", 48000, 8), "audio=[TrueHD] 8ch"},
         {"ALAC", AudioEntry(2, "A_ALAC", 44100, 2), "audio=[ALAC] 2ch"},
         {"unknown audio", AudioEntry(2, "A_NOVEL", 44100, 2), "audio=[Inconnu (A_NOVEL)] 2ch"},
@@ -515,6 +520,14 @@ TEST(MatroskaAnalyse, ConstantBitrateAudioFromItsFirstFrames)
         {"MP3, bitrates that vary", "A_MPEG/L3", simpleBlock(mp3At128, 0) + simpleBlock(mp3At160, 0), "0kbps"},
         {"no frame header", "A_MPEG/L3", simpleBlock("\x00\x00\x00\x00", 0), "0kbps"},
     };
+    // An audio file whose MP3 frames vary: the whole file's rate.
+    const std::string vbr = Header("matroska") +
+                            El(kSegment, Info(1000) + El(kTracks, AudioEntry(2, "A_MPEG/L3", 48000, 2)) +
+                                             El(kCluster, Uint(kTimestamp, 0) + simpleBlock(mp3At128, 0) +
+                                                              simpleBlock(mp3At160, 0)));
+    // Its bytes × 8 over 1 s, in kbit/s.
+    EXPECT_NE(std::string::npos,
+              RunMatroska(vbr).record.find("48000Hz " + std::to_string((vbr.size() * 8 + 500) / 1000) + "kbps"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
