@@ -895,7 +895,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
     uint64_t videoBps = 0;
     bool videoBpsKnown = false;
     double videoSeconds = 0.0;
-    uint32_t audioKbps = 0;
+    uint64_t audioKbps = 0;
     size_t audioTracks = 0;
     for (const Track& track : tracks)
         audioTracks += track.type == kTrackAudio ? 1 : 0;
@@ -924,7 +924,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
             hasVideo = true;
             // A video shorter than half a second still has a video section.
             const uint32_t whole = RoundSeconds(seconds);
-            info->SetDuration(whole == 0 && seconds > 0.0 ? 1 : whole);
+            info->SetDuration(whole == 0 && seconds > 0.0 && seconds < 0.5 ? 1 : whole);
             info->SetWidth(static_cast<uint32_t>(track.width > 0xFFFFFFFFu ? 0 : track.width));
             info->SetHeight(static_cast<uint32_t>(track.height > 0xFFFFFFFFu ? 0 : track.height));
             // DefaultDuration is the nanoseconds of one frame.
@@ -973,9 +973,6 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
         else if (IsSubtitle(track))
             ++info->subtitleCount;
     }
-    // Subtitles alone (a .mks file) make neither a video nor an audio file.
-    if (!hasVideo && info->GetAudioTrackCount() == 0)
-        return false;
     if (hasVideo)
     {
         if (videoBpsKnown)
@@ -985,7 +982,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
             // The whole file's rate less the audio, as for AVI. A file cut
             // short keeps the rate that its Segment declares.
             const uint32_t total = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / videoSeconds);
-            info->SetVideoBitrate(audioKbps > total ? 0 : total - audioKbps);
+            info->SetVideoBitrate(audioKbps > total ? 0 : static_cast<uint32_t>(total - audioKbps));
         }
     }
     const std::string type = std::string(docType == "webm" ? "WebM" : "Matroska") + (hasVideo ? " Video" : " Audio");
