@@ -582,8 +582,13 @@ private:
             walk.Children(EBML_CLASS_CONTEXT(kax::KaxTracks), end, [&](EbmlElement& entry, uint64_t, uint64_t entryEnd) {
                 if (!Is<kax::KaxTrackEntry>(entry))
                     return After::Skip;
+                // More tracks than any real file has: not all of them
+                // could be told, so none are.
                 if (tracks.size() >= kMaxTracks)
+                {
+                    entriesComplete = false;
                     return After::Stop;
+                }
                 Track track;
                 entriesComplete = ReadTrackEntry(entryEnd, track) && entriesComplete;
                 tracks.push_back(track);

@@ -627,6 +627,9 @@ TEST(MatroskaAnalyse, AbsurdSizesAndDepthsStayBounded)
     // A Tracks element that declares more than the file holds is cut: its
     // tracks cannot all be known.
     const std::string cutTracks = Id(kTracks) + Size(1u << 30) + audio;
+    std::string manyTracks;
+    for (int i = 1; i <= 200; ++i)
+        manyTracks += AudioEntry(static_cast<uint64_t>(i), "A_OPUS", 48000, 2);
     struct Case
     {
         const char* name;
@@ -634,6 +637,8 @@ TEST(MatroskaAnalyse, AbsurdSizesAndDepthsStayBounded)
         bool analysed;
     };
     const Case cases[] = {
+        // More tracks than are read: none is reported rather than some.
+        {"200 tracks", Header("matroska") + El(kSegment, Info(1000) + El(kTracks, manyTracks)), false},
         {"huge CodecPrivate", Header("matroska") + El(kSegment, Info(1000)) + Id(kSegment) + kUnknownSize +
                                   Id(kTracks) + "\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFE" + hugeEntry, false},
         {"deep tags", Header("matroska") + El(kSegment, Info(1000) + El(kTracks, audio) + El(kTags, El(kTag, nested))),
