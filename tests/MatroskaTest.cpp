@@ -215,6 +215,23 @@ Outcome RunMatroska(const std::string& bytes)
     return RunMatroskaFile(file.path);
 }
 
+// Removes a scratch file at the end of the scope, also after a failed
+// assertion.
+struct RemovedAtEnd
+{
+    ~RemovedAtEnd() { std::remove(path.c_str()); }
+    const std::string path;
+};
+
+// A scratch path in memory where the system offers it: the cut and flip
+// tests write some ten thousand files.
+std::string ScratchPath(const std::string& name)
+{
+    struct stat shm;
+    const std::string dir = stat("/dev/shm", &shm) == 0 ? "/dev/shm" : TestFiles::TempDir();
+    return dir + "/vimetra-" + name + "-" + std::to_string(getpid()) + ".mkv";
+}
+
 // Bytes this process has read from files so far (the kernel's count).
 uint64_t BytesRead()
 {
@@ -692,10 +709,8 @@ TEST(MatroskaAnalyse, HugeCodecPrivateIsNeverRead)
 TEST(MatroskaAnalyse, CutAtEveryLength)
 {
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("matroska/mpeg4-mp3.mkv"));
-    // In memory where the system offers it: some ten thousand files.
-    struct stat shm;
-    const std::string dir = stat("/dev/shm", &shm) == 0 ? "/dev/shm" : TestFiles::TempDir();
-    const std::string path = dir + "/vimetra-cut-" + std::to_string(getpid()) + ".mkv";
+    const RemovedAtEnd scratch{ScratchPath("cut")};
+    const std::string& path = scratch.path;
     CMediaInfo* info = nullptr;
     TestFiles::WriteFile(path, bytes);
     ASSERT_TRUE(TestFiles::Analyse(path, info));
@@ -726,7 +741,6 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
     }
     // Every cut behind the Tracks element is recognised.
     EXPECT_GT(recognised, bytes.size() / 2);
-    std::remove(path.c_str());
 }
 
 TEST(MatroskaAnalyse, FlippedBytesInTheHeaders)
@@ -735,9 +749,8 @@ TEST(MatroskaAnalyse, FlippedBytesInTheHeaders)
     // whatever comes out, the analysis ends, and only a Matroska record can
     // come out.
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("matroska/h264-2audio-srt.mkv"));
-    struct stat shm;
-    const std::string dir = stat("/dev/shm", &shm) == 0 ? "/dev/shm" : TestFiles::TempDir();
-    const std::string path = dir + "/vimetra-flipped-" + std::to_string(getpid()) + ".mkv";
+    const RemovedAtEnd scratch{ScratchPath("flipped")};
+    const std::string& path = scratch.path;
     const size_t segment = bytes.find("\x18\x53\x80\x67");
     ASSERT_NE(std::string::npos, segment);
     for (size_t i = segment; i < 1200 && i < bytes.size(); ++i)
@@ -752,5 +765,4 @@ TEST(MatroskaAnalyse, FlippedBytesInTheHeaders)
         }
         delete info;
     }
-    std::remove(path.c_str());
 }
