@@ -6,6 +6,7 @@
 #include "formats/CAiff.h"
 #include "formats/CAvi.h"
 #include "formats/CFlac.h"
+#include "formats/CMatroska.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
 #include "formats/CWave.h"
@@ -28,6 +29,7 @@ CFormat* (*const kChain[])(CMediaInfo*) = {
     Make<CFlac>,
     Make<CWave>,
     Make<CAiff>,
+    Make<CMatroska>,
     Make<CMp3>,
 };
 }

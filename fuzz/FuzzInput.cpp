@@ -13,6 +13,7 @@
 #include "formats/CAiff.h"
 #include "formats/CAvi.h"
 #include "formats/CFlac.h"
+#include "formats/CMatroska.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
 #include "formats/CWave.h"
@@ -68,6 +69,8 @@ bool FuzzInput::TargetFromName(const std::string& name, Target& target)
         target = Wave;
     else if (name == "aiff")
         target = Aiff;
+    else if (name == "matroska")
+        target = Matroska;
     else
         return false;
     return true;
@@ -100,6 +103,8 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
             recognised = RunFormat<CWave>(*info, full);
         else if (target == Aiff)
             recognised = RunFormat<CAiff>(*info, full);
+        else if (target == Matroska)
+            recognised = RunFormat<CMatroska>(*info, full);
         else
             recognised = RunFormat<CMp3>(*info, full);
     }

@@ -22,6 +22,7 @@ public:
         Flac,
         Wave,
         Aiff,
+        Matroska,
     };
 
     static bool TargetFromName(const std::string& name, Target& target);

@@ -54,6 +54,7 @@ const char* const Targets[] = {
     "flac",
     "wave",
     "aiff",
+    "matroska",
 };
 }
 
