@@ -901,6 +901,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
     bool videoBpsKnown = false;
     double videoSeconds = 0.0;
     uint64_t audioKbps = 0;
+    bool audioRateUnknown = false;
     size_t audioTracks = 0;
     for (const Track& track : tracks)
         audioTracks += track.type == kTrackAudio ? 1 : 0;
@@ -973,6 +974,7 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
                     entry.bitrate = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / seconds);
             }
             audioKbps += entry.bitrate;
+            audioRateUnknown = audioRateUnknown || entry.bitrate == 0;
             info->SetAudioTrack(info->AddAudioTrack(), entry);
         }
         else if (IsSubtitle(track))
@@ -985,9 +987,11 @@ bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
         else
         {
             // The whole file's rate less the audio, as for AVI. A file cut
-            // short keeps the rate that its Segment declares.
+            // short keeps the rate that its Segment declares. An audio
+            // stream of unknown rate leaves the video's share unknown too
+            // (0) rather than charged with that audio.
             const uint32_t total = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / videoSeconds);
-            info->SetVideoBitrate(audioKbps > total ? 0 : static_cast<uint32_t>(total - audioKbps));
+            info->SetVideoBitrate(audioKbps > total || audioRateUnknown ? 0 : static_cast<uint32_t>(total - audioKbps));
         }
     }
     const std::string type = std::string(docType == "webm" ? "WebM" : "Matroska") + (hasVideo ? " Video" : " Audio");

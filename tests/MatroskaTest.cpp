@@ -278,10 +278,10 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
          "subtitles=1\n"
          "audio=[AAC (0x00FF)] 2ch 48000Hz 32kbps 2s\n"
          "audio=[AC3 (0x2000)] 1ch 48000Hz 64kbps 2s"},
-        // 35852 bytes over 2.026 s: 142 kbit/s, less the 64 kbit/s that the
-        // AC-3 frame headers state; AAC's headers state none.
+        // AAC's headers state no bitrate: the video's share of the file's
+        // 142 kbit/s is unknown (0), not 142 less the AC-3's 64.
         {"h264-2audio-srt-nostats.mkv",
-         "type=Matroska Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : V_MPEG4/ISO/AVC)] video=78 "
+         "type=Matroska Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : V_MPEG4/ISO/AVC)] video=0 "
          "subtitles=1\n"
          "audio=[AAC (0x00FF)] 2ch 48000Hz 0kbps 2s\n"
          "audio=[AC3 (0x2000)] 1ch 48000Hz 64kbps 2s"},
@@ -290,8 +290,9 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
         {"vp8-vorbis.webm",
          "type=WebM Video duration=2 64x48 fps=25.000 codec=[VP8 (4CC : V_VP8)] video=19 subtitles=0\n"
          "audio=[Vorbis] 1ch 44100Hz 48kbps 2s"},
+        // Opus states no bitrate either.
         {"vp9-opus.webm",
-         "type=WebM Video duration=2 64x48 fps=25.000 codec=[VP9 (4CC : V_VP9)] video=81 subtitles=0\n"
+         "type=WebM Video duration=2 64x48 fps=25.000 codec=[VP9 (4CC : V_VP9)] video=0 subtitles=0\n"
          "audio=[Opus (0x704F)] 2ch 48000Hz 0kbps 2s"},
         // 11628 bytes over 2.025 s: 46 kbit/s, less the MP3 frames' 32.
         {"mpeg4-mp3.mkv",
@@ -717,7 +718,7 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
     const std::string whole = TestFiles::Summary(*info);
     delete info;
     std::string withoutFrames = whole;
-    withoutFrames.replace(withoutFrames.find("video=14"), 8, "video=46");
+    withoutFrames.replace(withoutFrames.find("video=14"), 8, "video=0");
     withoutFrames.replace(withoutFrames.find("32kbps"), 6, "0kbps");
     size_t recognised = 0;
     for (size_t n = 0; n < bytes.size(); ++n)
@@ -728,7 +729,7 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
         {
             ++recognised;
             // A cut before the first MP3 block leaves the audio bitrate
-            // unknown, and the video the whole rate.
+            // unknown, and so the video's share of the whole rate.
             const std::string record = TestFiles::Summary(*info);
             if (record != whole)
             {
