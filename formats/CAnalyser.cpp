@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include "formats/CAvi.h"
+#include "formats/CIsoMedia.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
 #include "model/CMediaInfo.h"
@@ -20,6 +21,7 @@ CFormat* Make(CMediaInfo* info)
 CFormat* (*const kChain[])(CMediaInfo*) = {
     Make<CAvi>,
     Make<COgm>,
+    Make<CIsoMedia>,
     Make<CMp3>,
 };
 }

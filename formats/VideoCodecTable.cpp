@@ -381,6 +381,14 @@ const VideoCodecRow VideoCodecTable[] = {
     {"vp09", "VP9"},
     {"VP90", "VP9"},
     {"theo", "Theora"},
+    // Appended: H.263 as 3GPP files store it, and Apple ProRes in QuickTime.
+    {"s263", "H.263"},
+    {"apco", "Apple ProRes 422 Proxy"},
+    {"apcs", "Apple ProRes 422 LT"},
+    {"apcn", "Apple ProRes 422"},
+    {"apch", "Apple ProRes 422 HQ"},
+    {"ap4h", "Apple ProRes 4444"},
+    {"ap4x", "Apple ProRes 4444 XQ"},
 };
 
 namespace
