@@ -440,9 +440,9 @@ void MovieReader::ReadSampleSizes(const IsoBox& box, Track& track)
     const uint32_t constant = compact ? 0 : Be32(head + 4);
     const uint32_t fieldBits = compact ? head[7] : 32;
     const uint64_t count = Be32(head + 8);
-    track.sampleCount = count;
     if (constant != 0)
     {
+        track.sampleCount = count;
         track.sampleBytes = static_cast<uint64_t>(constant) * count;
         track.sizesKnown = true;
         return;
@@ -480,6 +480,8 @@ void MovieReader::ReadSampleSizes(const IsoBox& box, Track& track)
         }
         offset += want;
     }
+    // Only a table that the box holds whole vouches for its count.
+    track.sampleCount = count;
     track.sampleBytes = sum;
     track.sizesKnown = true;
 }
@@ -580,6 +582,13 @@ bool IsPcm(const char* code)
         if (SameCode(code, pcm))
             return true;
     return false;
+}
+
+// Codecs whose bitrate follows from rate, channels and sample width.
+bool IsUncompressed(const char* code)
+{
+    return IsPcm(code) || SameCode(code, "fl32") || SameCode(code, "fl64") || SameCode(code, "ulaw") ||
+           SameCode(code, "alaw");
 }
 
 std::string AudioCodecText(const Track& track)
@@ -819,7 +828,7 @@ bool CIsoMedia::Analyse(wxGauge*, wxButton*, wxApp*)
             entry.duration = RoundSeconds(seconds(track));
             const double media = mediaSeconds(track);
             const uint64_t bytes = track.sampleBytes + track.fragmentBytes;
-            if (IsPcm(track.entry) || SameCode(track.entry, "fl32") || SameCode(track.entry, "fl64"))
+            if (IsUncompressed(track.entry))
             {
                 // Uncompressed: the sample size tables of QuickTime count
                 // frames, not bytes.
@@ -830,6 +839,8 @@ bool CIsoMedia::Analyse(wxGauge*, wxButton*, wxApp*)
                     bits = 32;
                 else if (SameCode(track.entry, "fl64"))
                     bits = 64;
+                else if (SameCode(track.entry, "ulaw") || SameCode(track.entry, "alaw"))
+                    bits = 8;
                 entry.bitrate = Kbps(static_cast<double>(entry.sampleRate) * entry.channels * bits);
             }
             else if (track.hasEsds && track.esds.avgBitrate != 0)
