@@ -10,6 +10,7 @@
 
 #include "formats/CAnalyser.h"
 #include "formats/CAvi.h"
+#include "formats/CIsoMedia.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
 #include "model/CMediaInfo.h"
@@ -47,6 +48,8 @@ bool FuzzInput::TargetFromName(const std::string& name, Target& target)
         target = Ogm;
     else if (name == "mp3")
         target = Mp3;
+    else if (name == "iso")
+        target = Iso;
     else
         return false;
     return true;
@@ -71,6 +74,8 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
             recognised = RunFormat<CAvi>(*info, full);
         else if (target == Ogm)
             recognised = RunFormat<COgm>(*info, full);
+        else if (target == Iso)
+            recognised = RunFormat<CIsoMedia>(*info, full);
         else
             recognised = RunFormat<CMp3>(*info, full);
     }

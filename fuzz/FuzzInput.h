@@ -17,7 +17,8 @@ public:
         Chain,  // the whole analyser chain, as the command line uses it
         Avi,
         Ogm,
-        Mp3
+        Mp3,
+        Iso
     };
 
     static bool TargetFromName(const std::string& name, Target& target);

@@ -45,7 +45,7 @@ std::vector<std::string> FilesUnder(const std::string& dir)
     return files;
 }
 
-const char* const Targets[] = {"chain", "avi", "ogm", "mp3"};
+const char* const Targets[] = {"chain", "avi", "ogm", "mp3", "iso"};
 }
 
 TEST(FuzzReplay, KeptInputsRunClean)
