@@ -746,6 +746,10 @@ bool CIsoMedia::Analyse(wxGauge*, wxButton*, wxApp*)
     }
     if (!haveMovie)
         return false;
+    // Fragments counted only in part would give a duration too short.
+    if (movie.fragmented && reader.Exhausted())
+        for (Track& track : movie.tracks)
+            track.fragmentSamples = track.fragmentDuration = track.fragmentBytes = 0;
 
     // A track's duration: the track header's (edits applied, as players
     // show it), else the media header's; in a fragmented movie whose moov

@@ -50,8 +50,9 @@ public:
     // is none or the walk meets a damaged header first.
     bool FindChild(const IsoBox& parent, const char* type, IsoBox& child);
 
-    // Box headers read so far.
-    uint32_t HeadersRead() const { return headers; }
+    // True once the budget of box headers is spent: a walk that ended then
+    // did not reach the end of what it walked.
+    bool Exhausted() const { return headers >= kHeaderBudget; }
     static const uint32_t kHeaderBudget = 200000;
 
 private:

@@ -543,6 +543,16 @@ TEST(IsoAnalyse, Fragments)
     EXPECT_NE(std::string::npos,
               RunIso(Ftyp("iso5") + Moov({video}, Box("mvex", Box("mehd", Full() + Be32(20000)) + mvex)) + fragments)
                   .record.find("duration=20 "));
+    // 60,000 fragments of one sample: more box headers than the analyser
+    // reads. Fragments counted in part would give a duration too short, so
+    // none is given.
+    std::string many;
+    const std::string oneSample = Box("moof", Box("traf", Box("tfhd", Full(0, 0) + Be32(1)) +
+                                                              Box("trun", Full(0, 0) + Be32(1))));
+    for (int i = 0; i < 60000; ++i)
+        many += oneSample;
+    EXPECT_NE(std::string::npos,
+              RunIso(Ftyp("iso5") + Moov({video}, Box("mvex", mvex)) + many).record.find("duration=0 "));
     // A trun that claims more samples than it holds counts for nothing.
     const std::string liar = Box("moof", Box("traf", Box("tfhd", Full(0, 0) + Be32(1)) +
                                                          Box("trun", Full(0, 0x300) + Be32(1000000000) + samples)));
