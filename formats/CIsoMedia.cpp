@@ -136,6 +136,7 @@ private:
     void ReadMedia(const IsoBox& mdia, Track& track);
     void ReadSampleTable(const IsoBox& stbl, Track& track);
     void ReadSampleEntry(const IsoBox& entry, Track& track);
+    void ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, Track& track);
     void ReadAudioBoxes(const IsoBox& parent, Track& track, int depth);
     void ReadSampleSizes(const IsoBox& box, Track& track);
     void ReadTrackFragment(const IsoBox& traf);
@@ -308,10 +309,30 @@ void MovieReader::ReadSampleTable(const IsoBox& stbl, Track& track)
     });
 }
 
+// An encrypted entry (encv, enca) keeps the code of the codec in
+// sinf/frma; the entry's own fields and boxes are those of that codec.
+void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, Track& track)
+{
+    if (entry.DataSize() <= boxesAt)
+        return;
+    IsoBox inner = entry;
+    inner.dataStart = entry.dataStart + boxesAt;
+    IsoBox sinf;
+    IsoBox frma;
+    unsigned char code[4];
+    if (reader.FindChild(inner, "sinf", sinf) && reader.FindChild(sinf, "frma", frma) &&
+        Payload(frma, 0, code, 4) == 4)
+        std::memcpy(track.entry, code, 4);
+}
+
 void MovieReader::ReadSampleEntry(const IsoBox& entry, Track& track)
 {
     unsigned char bytes[64];
     Payload(entry, 0, bytes, sizeof bytes);
+    if (entry.Is("encv"))
+        ReadOriginalFormat(entry, 78, track);
+    else if (entry.Is("enca"))
+        ReadOriginalFormat(entry, 28, track);
     if (SameCode(track.handler, "vide"))
     {
         // reserved(6) data_reference_index(2) pre_defined(2) reserved(2)
@@ -421,6 +442,20 @@ void MovieReader::ReadAudioBoxes(const IsoBox& parent, Track& track, int depth)
                 track.channels = static_cast<uint16_t>(kModeChannels[acmod] + lfeon);
                 if (fscod < 3)
                     track.sampleRate = kRates[fscod];
+            }
+        }
+        else if (box.Is("dfLa") && SameCode(track.entry, "fLaC"))
+        {
+            // version/flags, then metadata blocks; the first is STREAMINFO:
+            // header(4), block sizes(2+2), frame sizes(3+3), then 20 bits of
+            // rate, 3 of channels - 1, 5 of bits per sample - 1.
+            Payload(box, 0, data, 26);
+            if (box.DataSize() >= 26 && (data[4] & 0x7F) == 0)
+            {
+                const uint32_t bits = Be32(data + 18);
+                if ((bits >> 12) != 0)
+                    track.sampleRate = bits >> 12;
+                track.channels = static_cast<uint16_t>(((bits >> 9) & 7) + 1);
             }
         }
         else if (box.Is("wave") && depth == 0)

@@ -432,6 +432,17 @@ TEST(IsoAnalyse, AudioConfigs)
         // dac3: fscod 1 (44100 Hz), acmod 7 (3/2), lfeon: 6 channels.
         {"dac3", SoundEntry("ac-3", 2, 16, 48000, Box("dac3", std::string("\x40\x3C\x00", 3))), "AC3 (0x2000)] 6ch 44100Hz 0kbps"},
         {"mu-law", SoundEntry("ulaw", 1, 16, 8000), "Mu-Law (0x0007)] 1ch 8000Hz 64kbps"},
+        // FLAC at 96 kHz does not fit the entry's 16.16 rate: STREAMINFO
+        // says 96000 Hz (0x17700), 6 channels, 24 bits.
+        {"FLAC STREAMINFO", SoundEntry("fLaC", 2, 16, 0, Box("dfLa", Full() + std::string("\x80\x00\x00\x22", 4) +
+                                                                         Be16(4096) + Be16(4096) + Zeros(6) +
+                                                                         Be32(0x17700u << 12 | 5u << 9 | 23u << 4) +
+                                                                         Zeros(20))),
+         "FLAC (0xF1AC)] 6ch 96000Hz 0kbps"},
+        // An encrypted entry named by its original format.
+        {"enca", SoundEntry("enca", 2, 16, 48000, Box("sinf", Box("frma", "mp4a") + Box("schm", Zeros(12))) +
+                                                      Esds(0x40, 64000, "\x11\x88")),
+         "AAC (0x00FF)] 1ch 48000Hz 64kbps"},
         {"an unknown entry with a control character", SoundEntry(std::string("ab\x01z", 4), 1, 16, 8000),
          "Inconnu (ab?z)] 1ch 8000Hz 0kbps"},
     };
@@ -467,6 +478,10 @@ TEST(IsoAnalyse, TracksAndSubtitles)
 
     // A movie with neither video nor audio gives nothing to report.
     EXPECT_FALSE(RunIso(Ftyp("isom") + Moov({text})).analysed);
+    // An encrypted video entry, named by its original format.
+    TrackSpec encrypted = kVideo;
+    encrypted.entry = VisualEntry("encv", 640, 480, Box("sinf", Box("frma", "hvc1")));
+    EXPECT_NE(std::string::npos, RunIso(Moov({encrypted})).record.find("codec=[H.265/HEVC (4CC : hvc1)]"));
     // mp4v holds MPEG-2 video under object type 0x61.
     TrackSpec mpeg2 = kVideo;
     mpeg2.entry = VisualEntry("mp4v", 720, 576, Esds(0x61, 0, ""));
