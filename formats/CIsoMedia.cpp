@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ private:
         }
         return reader.Read(box.dataStart + offset, box.end, buffer, count);
     }
+    // Visits the children of parent. In a file cut short, a box that the
+    // cut runs through is visited only when it holds boxes of its own: the
+    // fields of a cut leaf would read as zeros where the file had values.
     template <class Visit>
     void Children(const IsoBox& parent, Visit visit)
     {
@@ -127,9 +131,19 @@ private:
         uint64_t position = parent.dataStart;
         while (reader.ReadHeader(position, parent.end, child))
         {
-            visit(child);
+            if (!child.cut || IsContainer(child))
+                visit(child);
             position = child.end;
         }
+    }
+    static bool IsContainer(const IsoBox& box)
+    {
+        static const char* const kContainers[] = {"moov", "trak", "mdia", "minf", "stbl", "mvex", "tref",
+                                                  "moof", "traf"};
+        for (const char* type : kContainers)
+            if (box.Is(type))
+                return true;
+        return false;
     }
 
     void ReadTrack(const IsoBox& trak);
@@ -825,7 +839,11 @@ bool CIsoMedia::Analyse(wxGauge*, wxButton*, wxApp*)
             info->SetDuration(duration);
             info->SetWidth(track.width);
             info->SetHeight(track.height);
-            info->SetFrameRate(media > 0.0 ? static_cast<float>(samples / media) : 0.0f);
+            // No trustworthy sample count (a damaged or cut table): the
+            // frame rate is unknown and shows as such, not as 0.
+            const bool counted = track.sizesKnown || track.fragmentSamples > 0;
+            info->SetFrameRate(counted && media > 0.0 ? static_cast<float>(samples / media)
+                                                      : std::numeric_limits<float>::quiet_NaN());
             info->SetVideoCodec(VideoCodecText(track).c_str());
             const bool sizes = track.sizesKnown || track.fragmentSamples > 0;
             info->SetVideoBitrate(sizes && media > 0.0 ? Kbps(bytes * 8.0 / media) : 0);

@@ -42,6 +42,7 @@ bool IsoBoxReader::ReadHeader(uint64_t position, uint64_t parentEnd, IsoBox& box
     std::memcpy(box.type, bytes + 4, 4);
     box.type[4] = '\0';
     box.start = position;
+    box.cut = false;
     uint64_t headerSize = 8;
     uint64_t size = ByteOrder::Be32(bytes);
     if (size == 1)
@@ -64,6 +65,7 @@ bool IsoBoxReader::ReadHeader(uint64_t position, uint64_t parentEnd, IsoBox& box
         if (parentEnd != length)
             return false;
         size = room;
+        box.cut = true;
     }
     box.dataStart = position + headerSize;
     box.end = position + size;

@@ -16,6 +16,7 @@ struct IsoBox
     uint64_t start;      // first byte of the header
     uint64_t dataStart;  // first byte after the header (and a uuid's 16-byte type)
     uint64_t end;        // one past the last byte, never beyond the parent
+    bool cut;            // the file ends before the size that the box declares
 
     uint64_t DataSize() const { return end - dataStart; }
     bool Is(const char* code) const;

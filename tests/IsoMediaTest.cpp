@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -516,9 +517,9 @@ TEST(IsoAnalyse, SampleSizeTables)
         // 10^9 entries declared in a box of a few bytes: neither the count
         // nor any size is believed.
         {"a table that claims 10^9 entries", Stsz(0, 1000000000, Be32(7) + Be32(7)),
-         "fps=0.000 codec=[H.264/AVC (4CC : avc1)] video=0"},
+         "fps=nan codec=[H.264/AVC (4CC : avc1)] video=0"},
         {"a field size of 12 bits", Box("stz2", Full() + Zeros(3) + "\x0C" + Be32(250) + Zeros(375)),
-         "fps=0.000 codec=[H.264/AVC (4CC : avc1)] video=0"},
+         "fps=nan codec=[H.264/AVC (4CC : avc1)] video=0"},
     };
     for (const Case& c : cases)
     {
@@ -634,7 +635,7 @@ TEST(IsoAnalyse, MoovAfterFourGiBOfMediaData)
 TEST(IsoAnalyse, CutAtEveryLength)
 {
     // moov first: once it is whole, the record is the whole file's;
-    // before that the analyser reports no more than the headers gave.
+    // before that the analyser reports no more than the whole boxes gave.
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("iso/h264-aac-faststart.mp4"));
     const Outcome whole = RunIso(bytes);
     ASSERT_TRUE(whole.analysed);
@@ -655,7 +656,21 @@ TEST(IsoAnalyse, CutAtEveryLength)
         }
         else if (cut.analysed)
         {
-            ASSERT_EQ(0u, cut.record.find("type=MP4 ")) << "cut at " << n;
+            // Every value that a cut file gives is the whole file's, or
+            // shown as unknown (a frame rate of n/a, a bitrate of 0);
+            // every audio track it lists is the whole file's.
+            std::istringstream cutFields(cut.record.substr(0, cut.record.find('\n')));
+            std::istringstream wholeFields(whole.record.substr(0, whole.record.find('\n')));
+            std::string mine;
+            std::string theirs;
+            while (cutFields >> mine && wholeFields >> theirs)
+            {
+                if (mine != "fps=nan" && mine != "video=0")
+                {
+                    ASSERT_EQ(theirs, mine) << "cut at " << n;
+                }
+            }
+            ASSERT_NE(std::string::npos, whole.record.find(AudioLines(cut.record))) << "cut at " << n;
         }
     }
 }
