@@ -1,6 +1,5 @@
 #include "formats/CIsoMedia.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
