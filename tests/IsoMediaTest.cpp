@@ -121,7 +121,7 @@ std::string Stsz(uint32_t constant, uint32_t count, const std::string& table = "
     return Box("stsz", Full() + Be32(constant) + Be32(count) + table);
 }
 
-struct TrackSpec
+struct TrackParts
 {
     uint32_t id;
     std::string handler;
@@ -133,7 +133,7 @@ struct TrackSpec
     std::string extra = "";  // more boxes in the trak (tref)
 };
 
-std::string Trak(const TrackSpec& t)
+std::string Trak(const TrackParts& t)
 {
     const std::string stbl = Box("stbl", Box("stsd", Full() + Be32(1) + t.entry) + t.sizes);
     return Box("trak", Tkhd(t.id, t.headerDuration) + t.extra +
@@ -141,15 +141,15 @@ std::string Trak(const TrackSpec& t)
 }
 
 // 640x480 H.264, 250 frames at 25 fps (10 s), 100000 bytes each: 80000 kbit/s.
-const TrackSpec kVideo = {1, "vide", 10000, 12800, 128000, VisualEntry("avc1", 640, 480), Stsz(100000, 250)};
+const TrackParts kVideo = {1, "vide", 10000, 12800, 128000, VisualEntry("avc1", 640, 480), Stsz(100000, 250)};
 // AAC LC 2 channels at 48 kHz (AudioSpecificConfig 0x11 0x90), 128 kbit/s.
-const TrackSpec kAudio = {2,    "soun", 10000, 48000, 480000,
+const TrackParts kAudio = {2,    "soun", 10000, 48000, 480000,
                           SoundEntry("mp4a", 2, 16, 48000, Esds(0x40, 128000, "\x11\x90")), Stsz(0, 0)};
 
-std::string Moov(const std::vector<TrackSpec>& tracks, const std::string& more = "")
+std::string Moov(const std::vector<TrackParts>& tracks, const std::string& more = "")
 {
     std::string content = Mvhd(1000, 10000);
-    for (const TrackSpec& t : tracks)
+    for (const TrackParts& t : tracks)
         content += Trak(t);
     return Box("moov", content + more);
 }
@@ -380,7 +380,7 @@ TEST(IsoAnalyse, QuickTimeFiles)
 
     // QuickTime sound descriptions of version 1 (16 more bytes, esds inside
     // "wave") and version 2 (rate as a double, channels in 32 bits).
-    TrackSpec v1 = kAudio;
+    TrackParts v1 = kAudio;
     v1.entry = SoundEntry("mp4a", 2, 16, 48000, Box("wave", Box("frma", "mp4a") + Esds(0x40, 96000, "\x11\x88")), 1,
                           Be32(1024) + Be32(0) + Be32(2) + Be32(2));
     // 0x11 0x88: AAC LC, 48000 Hz, 1 channel: the config wins over the entry.
@@ -389,7 +389,7 @@ TEST(IsoAnalyse, QuickTimeFiles)
     double rate = 96000.0;
     uint64_t rateBits;
     std::memcpy(&rateBits, &rate, sizeof rate);
-    TrackSpec v2 = kAudio;
+    TrackParts v2 = kAudio;
     v2.scale = 96000;
     v2.mediaDuration = 960000;
     v2.entry = SoundEntry("lpcm", 3, 16, 1, "", 2,
@@ -450,7 +450,7 @@ TEST(IsoAnalyse, AudioConfigs)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TrackSpec audio = kAudio;
+        TrackParts audio = kAudio;
         audio.entry = c.entry;
         const Outcome outcome = RunIso(Ftyp("M4A ") + Moov({audio}));
         EXPECT_TRUE(outcome.analysed);
@@ -460,14 +460,14 @@ TEST(IsoAnalyse, AudioConfigs)
 
 TEST(IsoAnalyse, TracksAndSubtitles)
 {
-    TrackSpec text = {3, "text", 10000, 1000, 10000, Box("text", Zeros(8)), Stsz(0, 0)};
-    TrackSpec chapters = text;
+    TrackParts text = {3, "text", 10000, 1000, 10000, Box("text", Zeros(8)), Stsz(0, 0)};
+    TrackParts chapters = text;
     chapters.id = 4;
-    TrackSpec webvtt = {5, "meta", 10000, 1000, 10000, Box("wvtt", Zeros(8)), Stsz(0, 0)};
-    TrackSpec second = kVideo;
+    TrackParts webvtt = {5, "meta", 10000, 1000, 10000, Box("wvtt", Zeros(8)), Stsz(0, 0)};
+    TrackParts second = kVideo;
     second.id = 6;
     second.entry = VisualEntry("hvc1", 320, 240);
-    TrackSpec audio = kAudio;
+    TrackParts audio = kAudio;
     audio.extra = Box("tref", Box("chap", Be32(4)));
     // The first video track counts; the chapter track, named by a "chap"
     // reference, is no subtitle; a WebVTT entry under any handler is.
@@ -480,11 +480,11 @@ TEST(IsoAnalyse, TracksAndSubtitles)
     // A movie with neither video nor audio gives nothing to report.
     EXPECT_FALSE(RunIso(Ftyp("isom") + Moov({text})).analysed);
     // An encrypted video entry, named by its original format.
-    TrackSpec encrypted = kVideo;
+    TrackParts encrypted = kVideo;
     encrypted.entry = VisualEntry("encv", 640, 480, Box("sinf", Box("frma", "hvc1")));
     EXPECT_NE(std::string::npos, RunIso(Moov({encrypted})).record.find("codec=[H.265/HEVC (4CC : hvc1)]"));
     // mp4v holds MPEG-2 video under object type 0x61.
-    TrackSpec mpeg2 = kVideo;
+    TrackParts mpeg2 = kVideo;
     mpeg2.entry = VisualEntry("mp4v", 720, 576, Esds(0x61, 0, ""));
     EXPECT_NE(std::string::npos, RunIso(Moov({mpeg2})).record.find("codec=[MPEG-2 (4CC : mp4v)]"));
 }
@@ -524,7 +524,7 @@ TEST(IsoAnalyse, SampleSizeTables)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TrackSpec video = kVideo;
+        TrackParts video = kVideo;
         video.sizes = c.sizes;
         const Outcome outcome = RunIso(Moov({video}));
         EXPECT_NE(std::string::npos, outcome.record.find(c.fpsAndBitrate)) << outcome.record;
@@ -534,7 +534,7 @@ TEST(IsoAnalyse, SampleSizeTables)
 TEST(IsoAnalyse, Fragments)
 {
     // A moov without samples, a trex with default duration 512 and size 1000.
-    TrackSpec video = kVideo;
+    TrackParts video = kVideo;
     video.headerDuration = 0;
     video.mediaDuration = 0;
     video.sizes = Stsz(0, 0);
