@@ -7,6 +7,7 @@
 #include "formats/CAvi.h"
 #include "formats/CFlac.h"
 #include "formats/CMatroska.h"
+#include "formats/CIsoMedia.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
 #include "formats/CWave.h"
@@ -30,6 +31,7 @@ CFormat* (*const kChain[])(CMediaInfo*) = {
     Make<CWave>,
     Make<CAiff>,
     Make<CMatroska>,
+    Make<CIsoMedia>,
     Make<CMp3>,
 };
 }

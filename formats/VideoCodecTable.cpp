@@ -385,6 +385,14 @@ const VideoCodecRow VideoCodecTable[] = {
     {"WMV3", "Windows Media Video 9"},
     {"WMVA", "Windows Media Video 9 Advanced Profile"},
     {"WVC1", "VC-1 (Windows Media Video 9 Advanced Profile)"},
+    // Appended: H.263 as 3GPP files store it, and Apple ProRes in QuickTime.
+    {"s263", "H.263"},
+    {"apco", "Apple ProRes 422 Proxy"},
+    {"apcs", "Apple ProRes 422 LT"},
+    {"apcn", "Apple ProRes 422"},
+    {"apch", "Apple ProRes 422 HQ"},
+    {"ap4h", "Apple ProRes 4444"},
+    {"ap4x", "Apple ProRes 4444 XQ"},
 };
 
 namespace

@@ -13,7 +13,7 @@ struct VideoCodecRow
 
 // The number of rows; the definition is checked against it. Rows are only
 // ever appended, so that every lookup keeps its answer.
-const size_t kVideoCodecRows = 371;
+const size_t kVideoCodecRows = 378;
 extern const VideoCodecRow VideoCodecTable[kVideoCodecRows];
 
 // The description of the first row whose key equals the code (four bytes as

@@ -14,6 +14,7 @@
 #include "formats/CAvi.h"
 #include "formats/CFlac.h"
 #include "formats/CMatroska.h"
+#include "formats/CIsoMedia.h"
 #include "formats/CMp3.h"
 #include "formats/COgm.h"
 #include "formats/CWave.h"
@@ -71,6 +72,8 @@ bool FuzzInput::TargetFromName(const std::string& name, Target& target)
         target = Aiff;
     else if (name == "matroska")
         target = Matroska;
+    else if (name == "iso")
+        target = Iso;
     else
         return false;
     return true;
@@ -105,6 +108,8 @@ std::string FuzzInput::RunFile(Target target, const std::string& path)
             recognised = RunFormat<CAiff>(*info, full);
         else if (target == Matroska)
             recognised = RunFormat<CMatroska>(*info, full);
+        else if (target == Iso)
+            recognised = RunFormat<CIsoMedia>(*info, full);
         else
             recognised = RunFormat<CMp3>(*info, full);
     }

@@ -23,6 +23,7 @@ public:
         Wave,
         Aiff,
         Matroska,
+        Iso,
     };
 
     static bool TargetFromName(const std::string& name, Target& target);

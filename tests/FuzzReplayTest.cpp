@@ -55,6 +55,7 @@ const char* const Targets[] = {
     "wave",
     "aiff",
     "matroska",
+    "iso",
 };
 }
 
