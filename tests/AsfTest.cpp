@@ -152,40 +152,13 @@ std::string Asf(const std::string& objects, uint32_t count = 0)
 
 // ---- running the analyser ----
 
-// A file in a scratch directory of its own; both go at the end of the scope.
-struct ScratchFile
-{
-    ScratchFile(const std::string& name, const std::string& bytes) : dir(TestFiles::TempDir()), path(dir + "/" + name)
-    {
-        TestFiles::WriteFile(path, bytes);
-    }
-    ~ScratchFile()
-    {
-        std::remove(path.c_str());
-        std::remove(dir.c_str());
-    }
-    const std::string dir;
-    const std::string path;
-};
+using TestFiles::ScratchFile;
 
-struct Outcome
-{
-    bool opened;
-    bool analysed;
-    std::string record;
-};
+using Outcome = TestFiles::FormatRun;
 
 Outcome RunAsfFile(const std::string& path)
 {
-    CMediaInfo info;
-    Outcome outcome{false, false, ""};
-    {
-        CAsf asf(&info);
-        outcome.opened = asf.Open(FileNameEncoding::FromBytes(path.c_str()));
-        outcome.analysed = outcome.opened && asf.Analyse(nullptr, nullptr, nullptr);
-    }
-    outcome.record = TestFiles::Summary(info);
-    return outcome;
+    return TestFiles::RunFormat<CAsf>(path);
 }
 
 Outcome RunAsf(const std::string& bytes)

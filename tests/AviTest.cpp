@@ -118,40 +118,13 @@ std::string XvidMp3Movie(uint32_t streams, const std::string& streamLists, const
 
 // ---- running the analyser ----
 
-// A file in a scratch directory of its own; both go at the end of the scope.
-struct ScratchFile
-{
-    ScratchFile(const std::string& name, const std::string& bytes) : dir(TestFiles::TempDir()), path(dir + "/" + name)
-    {
-        TestFiles::WriteFile(path, bytes);
-    }
-    ~ScratchFile()
-    {
-        std::remove(path.c_str());
-        std::remove(dir.c_str());
-    }
-    const std::string dir;
-    const std::string path;
-};
+using TestFiles::ScratchFile;
 
-struct Outcome
-{
-    bool opened;
-    bool analysed;
-    std::string record;
-};
+using Outcome = TestFiles::FormatRun;
 
 Outcome RunAviFile(const std::string& path)
 {
-    CMediaInfo info;
-    Outcome outcome{false, false, ""};
-    {
-        CAvi avi(&info);
-        outcome.opened = avi.Open(FileNameEncoding::FromBytes(path.c_str()));
-        outcome.analysed = outcome.opened && avi.Analyse(nullptr, nullptr, nullptr);
-    }
-    outcome.record = TestFiles::Summary(info);
-    return outcome;
+    return TestFiles::RunFormat<CAvi>(path);
 }
 
 Outcome RunAvi(const std::string& bytes)

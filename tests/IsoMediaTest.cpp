@@ -160,39 +160,13 @@ const char* kMovieRecord =
 
 // ---- running the analyser ----
 
-struct ScratchFile
-{
-    ScratchFile(const std::string& name, const std::string& bytes) : dir(TestFiles::TempDir()), path(dir + "/" + name)
-    {
-        TestFiles::WriteFile(path, bytes);
-    }
-    ~ScratchFile()
-    {
-        std::remove(path.c_str());
-        std::remove(dir.c_str());
-    }
-    const std::string dir;
-    const std::string path;
-};
+using TestFiles::ScratchFile;
 
-struct Outcome
-{
-    bool opened;
-    bool analysed;
-    std::string record;
-};
+using Outcome = TestFiles::FormatRun;
 
 Outcome RunIsoFile(const std::string& path)
 {
-    CMediaInfo info;
-    Outcome outcome{false, false, ""};
-    {
-        CIsoMedia iso(&info);
-        outcome.opened = iso.Open(FileNameEncoding::FromBytes(path.c_str()));
-        outcome.analysed = outcome.opened && iso.Analyse(nullptr, nullptr, nullptr);
-    }
-    outcome.record = TestFiles::Summary(info);
-    return outcome;
+    return TestFiles::RunFormat<CIsoMedia>(path);
 }
 
 // The audio lines of a record summary.

@@ -173,40 +173,13 @@ std::string Cluster()
     return El(kCluster, Uint(kTimestamp, 0) + std::string("\xA3\x85\x81\x00\x00\x80\x00", 7));
 }
 
-// A file in a scratch directory of its own; both go at the end of the scope.
-struct ScratchFile
-{
-    ScratchFile(const std::string& name, const std::string& bytes) : dir(TestFiles::TempDir()), path(dir + "/" + name)
-    {
-        TestFiles::WriteFile(path, bytes);
-    }
-    ~ScratchFile()
-    {
-        std::remove(path.c_str());
-        std::remove(dir.c_str());
-    }
-    const std::string dir;
-    const std::string path;
-};
+using TestFiles::ScratchFile;
 
-struct Outcome
-{
-    bool opened;
-    bool analysed;
-    std::string record;
-};
+using Outcome = TestFiles::FormatRun;
 
 Outcome RunMatroskaFile(const std::string& path)
 {
-    CMediaInfo info;
-    Outcome outcome{false, false, ""};
-    {
-        CMatroska matroska(&info);
-        outcome.opened = matroska.Open(FileNameEncoding::FromBytes(path.c_str()));
-        outcome.analysed = outcome.opened && matroska.Analyse(nullptr, nullptr, nullptr);
-    }
-    outcome.record = TestFiles::Summary(info);
-    return outcome;
+    return TestFiles::RunFormat<CMatroska>(path);
 }
 
 Outcome RunMatroska(const std::string& bytes)

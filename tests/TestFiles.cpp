@@ -81,6 +81,18 @@ std::string TempDir()
     return made != nullptr ? std::string(made) : std::string();
 }
 
+ScratchFile::ScratchFile(const std::string& name, const std::string& bytes)
+    : dir(TempDir()), path(dir + "/" + name)
+{
+    WriteFile(path, bytes);
+}
+
+ScratchFile::~ScratchFile()
+{
+    std::remove(path.c_str());
+    std::remove(dir.c_str());
+}
+
 bool Analyse(const std::string& path, CMediaInfo*& info)
 {
     CAnalyser analyser;

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-class CMediaInfo;
+#include "app/FileNameEncoding.h"
+#include "model/CMediaInfo.h"
 
 // Helpers shared by the tests: fixture paths, scratch files, running the
 // analyser chain and the program.
@@ -14,12 +15,49 @@ namespace TestFiles
 std::string Data(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
-// A fresh, empty scratch directory for one test.
+// A fresh, empty scratch directory for one test. Every scratch directory
+// of a test process is removed when the process ends.
 std::string TempDir();
+
+// A file of the given bytes in a scratch directory of its own; both go at
+// the end of the scope.
+struct ScratchFile
+{
+    ScratchFile(const std::string& name, const std::string& bytes);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string dir;
+    const std::string path;
+};
 
 // Runs the analyser chain on path; returns whether it recognised the file
 // and leaves the record in info (owned by the caller).
 bool Analyse(const std::string& path, CMediaInfo*& info);
+
+// What one analyser makes of one file: whether its Open() claimed the file,
+// whether its Analyse() succeeded, and the record's summary either way.
+struct FormatRun
+{
+    bool opened;
+    bool analysed;
+    std::string record;
+};
+std::string Summary(const CMediaInfo& info);
+
+template <class Format>
+FormatRun RunFormat(const std::string& path)
+{
+    CMediaInfo info;
+    FormatRun run{false, false, ""};
+    {
+        Format format(&info);
+        run.opened = format.Open(FileNameEncoding::FromBytes(path.c_str()));
+        run.analysed = run.opened && format.Analyse(nullptr, nullptr, nullptr);
+    }
+    run.record = Summary(info);
+    return run;
+}
 
 // Every field of a record on one line, then one line per audio track:
 // "type=AVI Video duration=2 64x48 fps=25.000 codec=[...] video=63 subtitles=1"
