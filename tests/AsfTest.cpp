@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 
 #include "TestFiles.h"
+#include "ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CAsf.h"
 #include "model/CMediaInfo.h"
@@ -24,22 +25,10 @@
 
 namespace
 {
+using ByteString::Le16;
+using ByteString::Le32;
+using ByteString::Le64;
 // ---- ASF building blocks, all numbers little-endian ----
-
-std::string Le16(uint16_t v)
-{
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(uint32_t v)
-{
-    return Le16(static_cast<uint16_t>(v & 0xFFFF)) + Le16(static_cast<uint16_t>(v >> 16));
-}
-
-std::string Le64(uint64_t v)
-{
-    return Le32(static_cast<uint32_t>(v & 0xFFFFFFFF)) + Le32(static_cast<uint32_t>(v >> 32));
-}
 
 // The 16 bytes of a GUID given in its usual text form: the first three
 // fields little-endian, the last eight bytes as written.

@@ -15,6 +15,7 @@
 
 #include "TestFiles.h"
 #include "XmlCheck.h"
+#include "ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CAvi.h"
 #include "formats/RiffReader.h"
@@ -23,17 +24,9 @@
 
 namespace
 {
+using ByteString::Le16;
+using ByteString::Le32;
 // ---- RIFF building blocks, all numbers little-endian ----
-
-std::string Le16(uint16_t v)
-{
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(uint32_t v)
-{
-    return Le16(static_cast<uint16_t>(v & 0xFFFF)) + Le16(static_cast<uint16_t>(v >> 16));
-}
 
 std::string Chunk(const std::string& id, const std::string& data)
 {

@@ -18,6 +18,7 @@
 #include <wx/filename.h>
 
 #include "TestFiles.h"
+#include "ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CIsoMedia.h"
 #include "formats/EsDescriptor.h"
@@ -26,22 +27,10 @@
 
 namespace
 {
+using ByteString::Be16;
+using ByteString::Be32;
+using ByteString::Be64;
 // ---- box building blocks, all numbers big-endian ----
-
-std::string Be16(uint16_t v)
-{
-    return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
-}
-
-std::string Be32(uint32_t v)
-{
-    return Be16(static_cast<uint16_t>(v >> 16)) + Be16(static_cast<uint16_t>(v & 0xFFFF));
-}
-
-std::string Be64(uint64_t v)
-{
-    return Be32(static_cast<uint32_t>(v >> 32)) + Be32(static_cast<uint32_t>(v));
-}
 
 std::string Zeros(size_t n)
 {

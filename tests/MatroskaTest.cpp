@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 
 #include "TestFiles.h"
+#include "ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CMatroska.h"
 #include "model/CMediaInfo.h"
@@ -22,6 +23,8 @@
 
 namespace
 {
+using ByteString::Le16;
+using ByteString::Le32;
 // ---- EBML building blocks ----
 
 // An element ID as stored: its bytes without leading zeros (the length
@@ -70,16 +73,6 @@ std::string Float(uint32_t id, double value)
     for (int shift = 56; shift >= 0; shift -= 8)
         bytes += static_cast<char>((bits >> shift) & 0xFF);
     return El(id, bytes);
-}
-
-std::string Le16(uint16_t v)
-{
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(uint32_t v)
-{
-    return Le16(static_cast<uint16_t>(v & 0xFFFF)) + Le16(static_cast<uint16_t>(v >> 16));
 }
 
 // Element IDs.

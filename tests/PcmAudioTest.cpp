@@ -10,37 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "ByteString.h"
 #include "TestFiles.h"
 #include "formats/AiffCommonChunk.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
-std::string Le16(uint16_t v)
-{
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-
-std::string Le32(uint32_t v)
-{
-    return Le16(static_cast<uint16_t>(v & 0xFFFF)) + Le16(static_cast<uint16_t>(v >> 16));
-}
-
-std::string Le64(uint64_t v)
-{
-    return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32));
-}
-
-std::string Be16(uint16_t v)
-{
-    return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
-}
-
-std::string Be32(uint32_t v)
-{
-    return Be16(static_cast<uint16_t>(v >> 16)) + Be16(static_cast<uint16_t>(v & 0xFFFF));
-}
-
+using ByteString::Le16;
+using ByteString::Le32;
+using ByteString::Le64;
+using ByteString::Be16;
+using ByteString::Be32;
 // Analyses bytes written to a scratch file; "" when not recognised, else
 // the record summary.
 std::string Analyse(const std::string& bytes, const std::string& name = "crafted.bin")
