@@ -110,9 +110,9 @@ void COgm::SetEventInterval(std::chrono::milliseconds interval)
 }
 
 COgm::COgm(CMediaInfo* record)
-    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit),
-      readBothEnds(false), bytesSkipped(false), firstPages(0), videoRegistered(false), videoSerial(0),
-      videoGranuleShift(-1), videoFramesFromOne(false), cancelled(false)
+    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), progressGauge(nullptr),
+      progressApp(nullptr), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
+      videoRegistered(false), videoSerial(0), videoGranuleShift(-1), videoFramesFromOne(false), cancelled(false)
 {
 }
 
@@ -140,14 +140,20 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
         if (cancel != nullptr)
             cancel->Enable(true);
         StartProgress(gauge);
+        progressGauge = gauge;
+        progressApp = app;
     }
 
     info->SetDuration(0);
     // A file that may be read at both ends: no read-ahead (as opened) until
     // the whole scan is decided on, or the kernel reads megabytes that are
-    // never used.
+    // never used. With a gauge (the window) no read-ahead at all: one read
+    // could then wait for a whole read-ahead window (8 MiB on some disks,
+    // seconds on slow storage) and the window would freeze that long; plain
+    // 32 KiB reads keep each wait short.
     const bool mayReadEnd = startLength > wholeScanLimit;
-    if (!mayReadEnd)
+    const bool readAhead = gauge == nullptr;
+    if (!mayReadEnd && readAhead)
         AdviseReadAhead(true);
     ogg_sync_state sync;
     ogg_sync_init(&sync);
@@ -186,11 +192,13 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
                     gauge->SetValue(static_cast<int>(std::min<uint64_t>(startLength >> progressShift, kGaugeMax)));
                 break;
             }
-            if (mayReadEnd)
+            if (mayReadEnd && readAhead)
                 AdviseReadAhead(true);
         }
     }
     ogg_sync_clear(&sync);
+    progressGauge = nullptr;
+    progressApp = nullptr;
 
     // kbit/s = bytes × 8 / (seconds × 1000), in extended precision.
     const uint32_t duration = info->GetDuration();
@@ -236,6 +244,10 @@ long COgm::ReadPage(ogg_sync_state* sync, ogg_page* page)
             return 0;
         readSoFar += static_cast<wxFileOffset>(count);
         ogg_sync_wrote(sync, static_cast<long>(count));
+        // A page can take several reads on slow storage: the window's
+        // events are due between reads too, not only between pages.
+        if (progressGauge != nullptr)
+            YieldIfDue(progressApp);
     }
 }
 
@@ -620,7 +632,12 @@ void COgm::StepProgress(wxGauge* gauge, wxApp* app)
     // the gauge never goes past its range.
     const int value = static_cast<int>(std::min<wxFileOffset>(readSoFar >> progressShift, kGaugeMax));
     gauge->SetValue(value);
-    // steady_clock is read through the vDSO: a few nanoseconds a page.
+    YieldIfDue(app);
+}
+
+void COgm::YieldIfDue(wxApp* app)
+{
+    // steady_clock is read through the vDSO: a few nanoseconds a call.
     const auto now = std::chrono::steady_clock::now();
     if (now - lastYield >= eventInterval)
     {

@@ -73,11 +73,15 @@ private:
     void SetAverageBitrates();
     void StartProgress(wxGauge* gauge);
     void StepProgress(wxGauge* gauge, wxApp* app);
+    // Runs the window's events when the interval has passed since they last ran.
+    void YieldIfDue(wxApp* app);
 
     uint32_t progressShift;    // file positions >> shift go to the gauge
     uint64_t startLength;      // file length when Open succeeded: the end of every read
     int64_t readSoFar;         // bytes handed to the sync layer (file position)
     std::chrono::steady_clock::time_point lastYield;  // when the window's events last ran
+    wxGauge* progressGauge;    // during a scan with progress, else null
+    wxApp* progressApp;
     uint64_t wholeScanLimit;
     bool readBothEnds;
     bool bytesSkipped;         // the sync layer skipped damaged data
