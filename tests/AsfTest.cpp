@@ -16,8 +16,8 @@
 
 #include <wx/filename.h>
 
-#include "TestFiles.h"
-#include "ByteString.h"
+#include "tests/TestFiles.h"
+#include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CAsf.h"
 #include "model/CMediaInfo.h"

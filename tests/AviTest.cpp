@@ -13,9 +13,9 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
-#include "TestFiles.h"
-#include "XmlCheck.h"
-#include "ByteString.h"
+#include "tests/TestFiles.h"
+#include "tests/XmlCheck.h"
+#include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CAvi.h"
 #include "formats/RiffReader.h"

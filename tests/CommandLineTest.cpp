@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
-#include "XmlCheck.h"
+#include "tests/TestFiles.h"
+#include "tests/XmlCheck.h"
 
 namespace
 {

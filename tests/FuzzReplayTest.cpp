@@ -12,7 +12,7 @@
 
 #include <wx/filename.h>
 
-#include "TestFiles.h"
+#include "tests/TestFiles.h"
 #include "fuzz/FuzzInput.h"
 #include "model/CMediaInfo.h"
 #include "report/XmlReport.h"

@@ -17,8 +17,8 @@
 
 #include <wx/filename.h>
 
-#include "TestFiles.h"
-#include "ByteString.h"
+#include "tests/TestFiles.h"
+#include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CIsoMedia.h"
 #include "formats/EsDescriptor.h"

@@ -14,8 +14,8 @@
 
 #include <wx/filename.h>
 
-#include "TestFiles.h"
-#include "ByteString.h"
+#include "tests/TestFiles.h"
+#include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CMatroska.h"
 #include "model/CMediaInfo.h"

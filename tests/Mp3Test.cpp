@@ -8,7 +8,7 @@
 
 #include <wx/filename.h>
 
-#include "TestFiles.h"
+#include "tests/TestFiles.h"
 #include "formats/CMp3.h"
 #include "model/CMediaInfo.h"
 

@@ -1,4 +1,4 @@
-#include "OggPages.h"
+#include "tests/OggPages.h"
 
 #include <ogg/ogg.h>
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include "OggPages.h"
-#include "TestFiles.h"
+#include "tests/OggPages.h"
+#include "tests/TestFiles.h"
 #include "formats/COgm.h"
 #include "model/CMediaInfo.h"
 

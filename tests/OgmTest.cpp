@@ -9,8 +9,8 @@
 #include <ogg/ogg.h>
 #include <wx/string.h>
 
-#include "OggPages.h"
-#include "TestFiles.h"
+#include "tests/OggPages.h"
+#include "tests/TestFiles.h"
 #include "formats/COgm.h"
 #include "formats/OggPacketCounter.h"
 #include "model/CMediaInfo.h"

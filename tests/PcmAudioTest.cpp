@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "ByteString.h"
-#include "TestFiles.h"
+#include "tests/ByteString.h"
+#include "tests/TestFiles.h"
 #include "formats/AiffCommonChunk.h"
 #include "model/CMediaInfo.h"
 

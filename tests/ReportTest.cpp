@@ -8,7 +8,7 @@
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
-#include "XmlCheck.h"
+#include "tests/XmlCheck.h"
 #include "app/FileNameEncoding.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "tests/TestFiles.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

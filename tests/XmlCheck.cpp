@@ -1,4 +1,4 @@
-#include "XmlCheck.h"
+#include "tests/XmlCheck.h"
 
 #include <expat.h>
 

@@ -25,7 +25,7 @@
 #include <wx/uiaction.h>
 
 #include "tests/TestFiles.h"
-#include "WindowFixture.h"
+#include "tests/gui/WindowFixture.h"
 #include "gui/MyFrame.h"
 
 namespace

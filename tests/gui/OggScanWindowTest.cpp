@@ -16,7 +16,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "WindowFixture.h"
+#include "tests/gui/WindowFixture.h"
 #include "app/MyApp.h"
 #include "formats/COgm.h"
 #include "gui/MyFrame.h"

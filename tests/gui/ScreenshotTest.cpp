@@ -4,7 +4,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "WindowFixture.h"
+#include "tests/gui/WindowFixture.h"
 #include "gui/MyFrame.h"
 #include "tests/TestFiles.h"
 

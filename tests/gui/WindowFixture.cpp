@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "tests/gui/WindowFixture.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
