@@ -11,6 +11,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/EsDescriptor.h"
 #include "formats/IsoBoxReader.h"
+#include "formats/MpegFrameHeader.h"
 #include "formats/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -703,18 +704,12 @@ bool ReadMpegAudioHeader(IsoBoxReader& reader, uint64_t position, uint16_t& tag,
                          uint32_t& sampleRate)
 {
     unsigned char h[4];
-    if (position == 0 || reader.Read(position, reader.FileLength(), h, 4) < 4)
+    MpegFrameHeader header;
+    if (position == 0 || reader.Read(position, reader.FileLength(), h, 4) < 4 || !header.Parse(h))
         return false;
-    const unsigned version = (h[1] >> 3) & 3;  // 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
-    const unsigned layer = (h[1] >> 1) & 3;    // 1 III, 2 II, 3 I
-    const unsigned rateIndex = (h[2] >> 2) & 3;
-    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || version == 1 || layer == 0 || rateIndex == 3 ||
-        (h[2] >> 4) == 15)
-        return false;
-    static const uint32_t kRates[3] = {44100, 48000, 32000};
-    sampleRate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    channels = (h[3] >> 6) == 3 ? 1 : 2;
-    tag = layer == 1 ? 0x0055 : 0x0050;
+    sampleRate = header.SampleRate();
+    channels = static_cast<uint16_t>(header.Channels());
+    tag = header.layer == 2 ? 0x0055 : 0x0050;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
+#include "formats/AudioFrameBitrate.h"
 #include "formats/ByteOrder.h"
 #include "formats/RiffReader.h"
 #include "formats/WaveFormatEx.h"
@@ -54,29 +55,6 @@ uint32_t Seconds(uint64_t units, uint64_t perSecond)
     if (remainder >= perSecond - remainder)
         ++seconds;
     return seconds > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(seconds);
-}
-
-// kbit/s of the first MPEG audio frame header at the start of the data, 0
-// when the bytes are no frame header or a free-format one.
-uint32_t MpegFrameKbps(const unsigned char b[4])
-{
-    // [MPEG-1 or not][layer I, II, III][bitrate index]; ISO/IEC 11172-3 and
-    // the lower sampling frequencies of ISO/IEC 13818-3.
-    static const uint16_t kKbps[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
-    };
-    const int version = (b[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5, 1 reserved
-    const int layerBits = (b[1] >> 1) & 3;  // 3 Layer I, 2 II, 1 III, 0 reserved
-    const int index = b[2] >> 4;
-    if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0 || version == 1 || layerBits == 0 || index == 15 ||
-        ((b[2] >> 2) & 3) == 3)
-        return 0;
-    return kKbps[version == 3 ? 0 : 1][3 - layerBits][index];
 }
 
 struct Ds64
@@ -213,7 +191,7 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
         // frame header tells the bitrate.
         unsigned char frame[4];
         if (reader.Seek(dataStart) && reader.Read(frame, sizeof frame) == sizeof frame)
-            kbps = MpegFrameKbps(frame);
+            kbps = AudioFrameBitrate::Mpeg(frame, sizeof frame);
         if (seconds == 0 && kbps != 0)
             seconds = Seconds(present, static_cast<uint64_t>(kbps) * 125);  // bytes per second
     }
