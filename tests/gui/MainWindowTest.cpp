@@ -751,17 +751,7 @@ TEST_F(MainWindow, ShortcutsStillWorkAfterATrackIsChosenWithTheMouseAndTheFileCl
     input.Char('w', wxMOD_CONTROL);
     Pump(2000, [&] { return frame->GetTitle() == wxS("Vimetra"); });
     ASSERT_EQ(wxS("Vimetra"), frame->GetTitle());
-    bool openShown = false;
-    wxTEST_DIALOG(
-        {
-            input.Char('o', wxMOD_CONTROL);
-            Pump(3000, [&] { return openShown; });
-        },
-        Answer<wxFileDialog>([&](wxFileDialog*) {
-            openShown = true;
-            return wxID_CANCEL;
-        }));
-    EXPECT_TRUE(openShown);
+    EXPECT_TRUE(CtrlOShowsTheOpenDialog(input));
     input.Char(WXK_F1);
     EXPECT_TRUE(CloseAboutWindow());
 }

@@ -390,17 +390,7 @@ TEST_F(OggScanWindow, AScanShowsItselfAndStopsOnEscapeOrAClickOnAnnuler)
         ExpectNoAnalysis();
 
         // Ctrl+O, pressed for real, opens the dialog.
-        bool openShown = false;
-        wxTEST_DIALOG(
-            {
-                input.Char('o', wxMOD_CONTROL);
-                Pump(3000, [&] { return openShown; });
-            },
-            Answer<wxFileDialog>([&](wxFileDialog*) {
-                openShown = true;
-                return wxID_CANCEL;
-            }));
-        EXPECT_TRUE(openShown);
+        EXPECT_TRUE(CtrlOShowsTheOpenDialog(input));
     }
 }
 

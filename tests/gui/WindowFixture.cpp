@@ -187,6 +187,21 @@ wxDialog* WindowFixture::AboutWindow()
     return nullptr;
 }
 
+bool WindowFixture::CtrlOShowsTheOpenDialog(wxUIActionSimulator& input)
+{
+    bool openShown = false;
+    wxTEST_DIALOG(
+        {
+            input.Char('o', wxMOD_CONTROL);
+            Pump(3000, [&] { return openShown; });
+        },
+        Answer<wxFileDialog>([&](wxFileDialog*) {
+            openShown = true;
+            return wxID_CANCEL;
+        }));
+    return openShown;
+}
+
 bool WindowFixture::CloseAboutWindow()
 {
     Pump(3000, [] { return AboutWindow() != nullptr; });

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 class MyFrame;
 class wxComboBox;
@@ -91,6 +92,8 @@ protected:
     static wxDialog* AboutWindow();
     // Waits for the about box, then closes it with its OK button; whether it came.
     bool CloseAboutWindow();
+    // Presses Ctrl+O for real and cancels the open dialog; whether it came.
+    bool CtrlOShowsTheOpenDialog(wxUIActionSimulator& input);
 
     MyFrame* frame = nullptr;
     CapturedLog log;
