@@ -40,11 +40,5 @@ bool AviStreamHeader::IsAudio() const
 // remainder is below the 32-bit rate, so doubling it cannot overflow.
 uint32_t AviStreamHeader::Seconds() const
 {
-    if (rate == 0)
-        return 0;
-    const uint64_t units = static_cast<uint64_t>(length) * scale;
-    uint64_t seconds = units / rate;
-    if (2 * (units % rate) >= rate)
-        ++seconds;
-    return seconds > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(seconds);
+    return ByteOrder::RoundedRatio(static_cast<uint64_t>(length) * scale, rate);
 }

@@ -67,6 +67,34 @@ inline uint32_t Low32(long double value)
         return 0;
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
+
+// numerator / denominator to the nearest whole number, halves up, exact in
+// integers (the remainder is below the denominator, so comparing it with
+// the rest of the denominator cannot overflow). 0 when the denominator is 0
+// or the result does not fit 32 bits.
+inline uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
+{
+    if (denominator == 0)
+        return 0;
+    uint64_t quotient = numerator / denominator;
+    const uint64_t remainder = numerator % denominator;
+    if (remainder >= denominator - remainder)
+        ++quotient;
+    return quotient > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(quotient);
+}
+
+// Seconds to the nearest whole second, halves up, as every analyser rounds
+// its durations.
+inline uint32_t RoundSeconds(double seconds)
+{
+    return Truncate32(seconds + 0.5);
+}
+
+// kbit/s (1 kbit = 1000 bits) from bit/s, to the nearest unit.
+inline uint32_t Kbps(double bitsPerSecond)
+{
+    return Truncate32(bitsPerSecond / 1000.0 + 0.5);
+}
 }
 
 #endif

@@ -164,13 +164,6 @@ uint32_t Kilo(uint64_t bitsPerSecond)
     return static_cast<uint32_t>((bitsPerSecond + 500) / 1000);
 }
 
-// 100 ns units in whole seconds, to the nearest, halves up.
-uint32_t Seconds(uint64_t units)
-{
-    const uint64_t seconds = units / kUnitsPerSecond + (units % kUnitsPerSecond >= kUnitsPerSecond / 2 ? 1 : 0);
-    return seconds > UINT32_MAX ? 0 : static_cast<uint32_t>(seconds);
-}
-
 uint32_t Magnitude(int32_t value)
 {
     // The magnitude of INT32_MIN fits an unsigned 32-bit number.
@@ -201,7 +194,7 @@ bool CAsf::Analyse(wxGauge*, wxButton*, wxApp*)
     if (!walk.Walk(kHeaderFixedSize, header.End(), false) || !walk.haveFileProperties)
         return false;
     const uint64_t duration = walk.fileProperties.Duration();
-    const uint32_t seconds = Seconds(duration);
+    const uint32_t seconds = ByteOrder::RoundedRatio(duration, kUnitsPerSecond);
     if (duration == 0 || walk.streams.empty())
         return false;
 

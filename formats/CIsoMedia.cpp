@@ -18,6 +18,9 @@
 
 namespace
 {
+using ByteOrder::Kbps;
+using ByteOrder::RoundSeconds;
+
 using ByteOrder::Be16;
 using ByteOrder::Be32;
 using ByteOrder::Be64;
@@ -69,18 +72,6 @@ struct Track
 bool SameCode(const char* a, const char* b)
 {
     return std::memcmp(a, b, 4) == 0;
-}
-
-// Rounds seconds to the nearest whole second, halves up, as the AVI
-// analyser does with its stream lengths.
-uint32_t RoundSeconds(double seconds)
-{
-    return ByteOrder::Truncate32(seconds + 0.5);
-}
-
-uint32_t Kbps(double bitsPerSecond)
-{
-    return ByteOrder::Truncate32(bitsPerSecond / 1000.0 + 0.5);
 }
 
 // A four-character code for a codec text: characters a text cannot show

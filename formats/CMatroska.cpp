@@ -53,6 +53,9 @@ namespace kax = libmatroska;
 
 namespace
 {
+using ByteOrder::Kbps;
+using ByteOrder::RoundSeconds;
+
 const uint64_t kUnknownEnd = std::numeric_limits<uint64_t>::max();
 // Bytes that one search for the next element may read: an element header
 // takes at most 12, the rest is libebml's resynchronisation over damage.
@@ -325,18 +328,6 @@ bool ParseTagDuration(const std::string& text, double& seconds)
     const unsigned secs = static_cast<unsigned>((ss[0] - '0') * 10 + (ss[1] - '0'));
     seconds = hours * 3600.0 + minutes * 60.0 + secs + fraction;
     return true;
-}
-
-// Seconds to the nearest whole second, halves up.
-uint32_t RoundSeconds(double seconds)
-{
-    return ByteOrder::Truncate32(seconds + 0.5);
-}
-
-// kbit/s from bit/s, to the nearest unit.
-uint32_t Kbps(double bitsPerSecond)
-{
-    return ByteOrder::Truncate32(bitsPerSecond / 1000.0 + 0.5);
 }
 
 // The nominal bitrate of a Vorbis identification header, the first of the

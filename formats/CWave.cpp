@@ -44,19 +44,6 @@ bool IsChunkId(const unsigned char* id)
     return true;
 }
 
-// units / perSecond seconds, to the nearest second, halves up; 0 when the
-// rate is 0 or the result does not fit 32 bits.
-uint32_t Seconds(uint64_t units, uint64_t perSecond)
-{
-    if (perSecond == 0)
-        return 0;
-    uint64_t seconds = units / perSecond;
-    const uint64_t remainder = units % perSecond;
-    if (remainder >= perSecond - remainder)
-        ++seconds;
-    return seconds > std::numeric_limits<uint32_t>::max() ? 0 : static_cast<uint32_t>(seconds);
-}
-
 struct Ds64
 {
     uint64_t dataSize = 0;
@@ -183,7 +170,7 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
     }
     else if (haveData && format.avgBytesPerSec != 0)
     {
-        seconds = Seconds(present, format.avgBytesPerSec);
+        seconds = ByteOrder::RoundedRatio(present, format.avgBytesPerSec);
     }
     if (format.avgBytesPerSec == 0 && haveData && (tag == kTagMpeg || tag == kTagMpegL3))
     {
@@ -193,7 +180,7 @@ bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
         if (reader.Seek(dataStart) && reader.Read(frame, sizeof frame) == sizeof frame)
             kbps = AudioFrameBitrate::Mpeg(frame, sizeof frame);
         if (seconds == 0 && kbps != 0)
-            seconds = Seconds(present, static_cast<uint64_t>(kbps) * 125);  // bytes per second
+            seconds = ByteOrder::RoundedRatio(present, static_cast<uint64_t>(kbps) * 125);  // bytes per second
     }
 
     const uint32_t index = info->AddAudioTrack();
