@@ -50,6 +50,9 @@ const struct
     {"\x89PNG", 4},
     {"GIF8", 4},
     {"SQLite format 3", 16},
+    {"Xcur", 4},                // X cursors: rows of ARGB pixels repeat too
+    {"\xDE\x12\x04\x95", 4},    // gettext message catalogues, both byte orders
+    {"\x95\x04\x12\xDE", 4},
 };
 
 bool OpensAnotherFormat(const unsigned char* bytes, size_t size)
@@ -89,6 +92,11 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
         MpegFrameHeader following;
         if (next + 4 > size || !following.Parse(buffer + next) || !header.SameStream(following) ||
             following.FrameLength() == 0)
+            break;
+        // Layers I and II keep one bitrate: decoders need not follow a
+        // switch there (ISO/IEC 11172-3), so encoders never make one, and
+        // a run that switches is no stream.
+        if (header.layer < 2 && following.bitrateIndex != header.bitrateIndex)
             break;
         at = next;
         current = following;
@@ -142,7 +150,7 @@ uint64_t CMp3::AudioEnd()
 
 CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
 {
-    FrameCount count{false, 0};
+    FrameCount count{false, 0, 0};
     const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
     std::vector<unsigned char> buffer(size);
     if (size == 0 || !file->Seek(static_cast<wxFileOffset>(audioStart), wxFromStart) ||
@@ -160,11 +168,22 @@ CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audio
         ++frames;
     }
     if (!count.varies || at == 0)
-        return FrameCount{false, 0};
-    // The whole stream walked, or the frames of the part walked in
-    // proportion to the bytes (an estimate, for streams over 1 MiB).
-    count.frames = at >= audioBytes || size < kWalkLength ? frames
-                                                          : static_cast<uint64_t>(double(frames) * audioBytes / at);
+        return FrameCount{false, 0, 0};
+    if (at >= size && size == kWalkLength && at < audioBytes)
+    {
+        // A stream longer than the part walked: its frames in proportion to
+        // the bytes (an estimate).
+        count.frames = static_cast<uint64_t>(double(frames) * audioBytes / at);
+        count.bytes = audioBytes;
+    }
+    else
+    {
+        // The frames walked, and only their bytes: what follows where the
+        // frames stop (a tag, junk, damage) is no audio of theirs, and
+        // charging it to them would state an absurd average.
+        count.frames = frames;
+        count.bytes = at < audioBytes ? at : audioBytes;
+    }
     return count;
 }
 
@@ -235,7 +254,7 @@ bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
     {
         // No tag: a stream whose bitrate varies is counted frame by frame.
         const FrameCount count = CountFrames(header, audioStart, audioBytes);
-        FillTrack(header, audioHeader, count.varies, count.frames, audioBytes);
+        FillTrack(header, audioHeader, count.varies, count.frames, count.varies ? count.bytes : audioBytes);
     }
     info->SetDuration(0);
     info->SetType("MPEG Audio");

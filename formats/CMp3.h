@@ -44,6 +44,7 @@ private:
     {
         bool varies;
         uint64_t frames;  // 0 when the bitrate does not vary
+        uint64_t bytes;   // the bytes those frames fill
     };
     // Walks the frame headers from audioStart, over at most kWalkLength
     // bytes; a longer stream's frames are estimated from those walked.

@@ -212,6 +212,12 @@ TEST(Mp3, FramesThatAreNotTaken)
     std::string freeFormat;
     for (int i = 0; i < 4; ++i)
         freeFormat += std::string("\xFF\xFB\x00\x64", 4) + std::string(FrameLength - 4, '\0');
+    // MPEG-1 Layer I at 44100 Hz switching between 288 kbit/s (312-byte
+    // frames) and 320 kbit/s (348 bytes): Layer I keeps one bitrate.
+    std::string layerOneSwitching;
+    for (int i = 0; i < 4; ++i)
+        layerOneSwitching += std::string("\xFF\xFF\x90\x00", 4) + std::string(312 - 4, '\0') +
+                             std::string("\xFF\xFF\xA0\x00", 4) + std::string(348 - 4, '\0');
     struct Case
     {
         const char* name;
@@ -230,6 +236,7 @@ TEST(Mp3, FramesThatAreNotTaken)
         // Reserved emphasis (b3 bits 1-0 = 2), as in the jump tables of
         // executables.
         {"reserved emphasis", Crafted(0, std::string("\xFF\xFB\x90\x66", 4), -1, 0, 0, 3 * FrameLength, false)},
+        {"Layer I that switches bitrate", layerOneSwitching},
     };
     for (const Case& c : cases)
     {
@@ -252,7 +259,8 @@ TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
         bool found;
     } cases[] = {
         {"\x7F" "ELF", false}, {"!<arch>\n", false}, {"MZ", false}, {std::string("\x1F\x8B\x08\x00", 4), false},
-        {"PK\x03\x04", false}, {"%PDF", false}, {"\x7F" "ELG", true}, {"MY", true},
+        {"PK\x03\x04", false}, {"%PDF", false}, {"Xcur", false}, {std::string("\xDE\x12\x04\x95", 4), false},
+        {"\x7F" "ELG", true}, {"MY", true},
     };
     for (const Case& c : cases)
     {
@@ -261,6 +269,25 @@ TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
         AnalyseBytes(c.start + frames, recognised);
         EXPECT_EQ(c.found, recognised);
     }
+}
+
+TEST(Mp3, VariableBitrateWithoutTagIsTheAverageOfItsFrames)
+{
+    // Six MPEG-1 Layer III frames at 44100 Hz, 128 and 160 kbit/s in turn
+    // (417 and 522 bytes), then 50,000 bytes that are no frames: the
+    // average is that of the frames, never the file's bytes over their
+    // 0.16 s.
+    std::string bytes;
+    for (int i = 0; i < 3; ++i)
+        bytes += std::string("\xFF\xFB\x90\x64", 4) + std::string(417 - 4, '\0') +
+                 std::string("\xFF\xFB\xA0\x64", 4) + std::string(522 - 4, '\0');
+    bytes += std::string(50000, '\x01');
+    bool recognised = false;
+    auto info = AnalyseBytes(bytes, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_STREQ("MPEG1 Layer 3 (VBR)", info->GetAudioCodec(0));
+    EXPECT_LE(128u, info->GetAudioBitrate(0));
+    EXPECT_GE(160u, info->GetAudioBitrate(0));
 }
 
 TEST(Mp3, TextAndGzipWithFrameLikeBytesAreNotTaken)
