@@ -51,6 +51,7 @@ const struct
     {"GIF8", 4},
     {"SQLite format 3", 16},
     {"Xcur", 4},                // X cursors: rows of ARGB pixels repeat too
+    {"\xDA\xDA\xFE\xCA", 4},    // Java runtime images (lib/modules)
     {"\xDE\x12\x04\x95", 4},    // gettext message catalogues, both byte orders
     {"\x95\x04\x12\xDE", 4},
 };
@@ -81,9 +82,10 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     if (length == 0)
         return false;
     // The frames that follow, each at the length its predecessor gives: one
-    // for a header at the search start, two for one behind bytes that are
-    // not audio, where tables of fixed-size records can repeat a pattern.
-    const int wanted = offset == 0 ? 1 : 2;
+    // for a header at the search start, four for one behind bytes that are
+    // not audio, where tables of fixed-size records can repeat a pattern
+    // (two took jump tables and image indexes for Layer I streams).
+    const int wanted = offset == 0 ? 1 : 4;
     int followers = 0;
     MpegFrameHeader current = header;
     for (size_t at = offset; followers < wanted; ++followers)

@@ -142,5 +142,7 @@ std::string FuzzInput::Run(Target target, const uint8_t* data, size_t size)
     if (size > 0)
         std::fwrite(data, 1, size, file);
     std::fclose(file);
-    return RunFile(target, path);
+    const std::string problem = RunFile(target, path);
+    std::remove(path.c_str());
+    return problem;
 }

@@ -178,7 +178,7 @@ TEST(Mp3, SearchBehindEveryId3v2TagUpTo64KiB)
     {
         SCOPED_TRACE(c.name);
         bool recognised = false;
-        auto info = AnalyseBytes(c.tags + Crafted(c.gap, StereoHeader, -1, 0, 0, c.gap + 3 * FrameLength, false),
+        auto info = AnalyseBytes(c.tags + Crafted(c.gap, StereoHeader, -1, 0, 0, c.gap + 5 * FrameLength, false),
                                  recognised);
         EXPECT_EQ(c.found, recognised);
         if (c.found)
@@ -194,7 +194,7 @@ TEST(Mp3, HeaderThatTheStreamDoesNotConfirmIsPassedOver)
 {
     // An MPEG-2 Layer III header at 10 (80 kbit/s, 22050 Hz) whose frame is
     // not followed by another: the stream at 100 decides.
-    std::string bytes = Crafted(100, StereoHeader, -1, 0, 0, 100 + 4 * FrameLength, false);
+    std::string bytes = Crafted(100, StereoHeader, -1, 0, 0, 100 + 5 * FrameLength, false);
     bytes.replace(10, 4, "\xFF\xF3\x90\x64");
     bool recognised = false;
     auto info = AnalyseBytes(bytes, recognised);
@@ -230,8 +230,8 @@ TEST(Mp3, FramesThatAreNotTaken)
         // No frame length: nothing to confirm it with.
         {"free format", freeFormat},
         {"one frame and a byte", StereoHeader + std::string(FrameLength - 4 + 1, '\0')},
-        // Behind other bytes a header needs two frames after it.
-        {"two frames behind other bytes", "text" + Crafted(0, StereoHeader, -1, 0, 0, 2 * FrameLength + 3, false)},
+        // Behind other bytes a header needs four frames after it.
+        {"four frames behind other bytes", "text" + Crafted(0, StereoHeader, -1, 0, 0, 4 * FrameLength + 3, false)},
         {"a frame that ends the file behind other bytes", "text" + StereoHeader + std::string(FrameLength - 4, '\0')},
         // Reserved emphasis (b3 bits 1-0 = 2), as in the jump tables of
         // executables.
@@ -507,7 +507,7 @@ TEST(Mp3, ContentNotNameDecides)
 {
     // A stream of frames in a file whose name says nothing of audio.
     bool recognised = false;
-    auto info = AnalyseBytes(Crafted(16, StereoHeader, -1, 0, 0, 16 + 3 * FrameLength, false), recognised);
+    auto info = AnalyseBytes(Crafted(16, StereoHeader, -1, 0, 0, 16 + 5 * FrameLength, false), recognised);
     ASSERT_TRUE(recognised);
     EXPECT_STREQ("MPEG1 Layer 3", info->GetAudioCodec(0));
 }
