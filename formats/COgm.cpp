@@ -110,8 +110,7 @@ void COgm::SetEventInterval(std::chrono::milliseconds interval)
 }
 
 COgm::COgm(CMediaInfo* record)
-    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), progressGauge(nullptr),
-      progressApp(nullptr), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
+    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
       videoRegistered(false), videoSerial(0), videoGranuleShift(-1), videoFramesFromOne(false), cancelled(false)
 {
 }
@@ -140,8 +139,6 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
         if (cancel != nullptr)
             cancel->Enable(true);
         StartProgress(gauge);
-        progressGauge = gauge;
-        progressApp = app;
     }
 
     info->SetDuration(0);
@@ -197,8 +194,6 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
         }
     }
     ogg_sync_clear(&sync);
-    progressGauge = nullptr;
-    progressApp = nullptr;
 
     // kbit/s = bytes × 8 / (seconds × 1000), in extended precision.
     const uint32_t duration = info->GetDuration();
@@ -244,10 +239,6 @@ long COgm::ReadPage(ogg_sync_state* sync, ogg_page* page)
             return 0;
         readSoFar += static_cast<wxFileOffset>(count);
         ogg_sync_wrote(sync, static_cast<long>(count));
-        // A page can take several reads on slow storage: the window's
-        // events are due between reads too, not only between pages.
-        if (progressGauge != nullptr)
-            YieldIfDue(progressApp);
     }
 }
 

@@ -80,8 +80,6 @@ private:
     uint64_t startLength;      // file length when Open succeeded: the end of every read
     int64_t readSoFar;         // bytes handed to the sync layer (file position)
     std::chrono::steady_clock::time_point lastYield;  // when the window's events last ran
-    wxGauge* progressGauge;    // during a scan with progress, else null
-    wxApp* progressApp;
     uint64_t wholeScanLimit;
     bool readBothEnds;
     bool bytesSkipped;         // the sync layer skipped damaged data

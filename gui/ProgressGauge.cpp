@@ -111,7 +111,10 @@ void ProgressGauge::UpdateView()
     const int range = GetRange();
     int percent = -1;
     if (m_showFigure)
-        percent = range > 0 ? static_cast<int>(100LL * std::max(0, std::min(GetValue(), range)) / range) : 0;
+        // Rounded up: a scan that has read anything shows at least 1 %, and
+        // 100 % only once it has read everything.
+        percent = range > 0 ? static_cast<int>((100LL * std::max(0, std::min(GetValue(), range)) + range - 1) / range)
+                            : 0;
     if (m_view == nullptr || percent == m_percent)
         return;
     m_percent = percent;
