@@ -89,8 +89,7 @@ void ReserveStandardDescriptors()
 void ReportFile(const std::string& openName, const std::string& path, bool xml)
 {
     CAnalyser analyser;
-    const bool recognised = analyser.AnalyseFile(wxFileName(TextEncoding::FileNameFromBytes(openName.c_str())), nullptr,
-                                                 nullptr, nullptr);
+    const bool recognised = analyser.AnalysePath(openName);
     const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
     if (!recognised)
         return;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "formats/AudioCodecTable.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "formats/AsfExtendedStreamProperties.h"
 
 #include "formats/AsfGuid.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "formats/AsfFileProperties.h"
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 bool AsfFileProperties::Parse(const unsigned char* bytes, size_t size)
 {

@@ -1,6 +1,6 @@
 #include "formats/AsfHeaderExtension.h"
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 bool AsfHeaderExtension::Parse(const unsigned char* bytes, size_t size, uint64_t declaredSize)
 {

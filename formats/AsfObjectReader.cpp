@@ -1,8 +1,8 @@
 #include "formats/AsfObjectReader.h"
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
-AsfObjectReader::AsfObjectReader(wxFFile& file, uint64_t fileLength) : reader(file, 0, fileLength), length(fileLength)
+AsfObjectReader::AsfObjectReader(ByteSource& file, uint64_t fileLength) : reader(file, 0, fileLength), length(fileLength)
 {
 }
 

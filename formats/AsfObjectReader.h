@@ -8,7 +8,7 @@
 #include "formats/AsfGuid.h"
 #include "formats/RiffReader.h"
 
-class wxFFile;
+class ByteSource;
 
 // One ASF object: a GUID, a 64-bit little-endian size that counts the
 // 24-byte object header itself, then the object's data.
@@ -33,7 +33,7 @@ struct AsfObject
 class AsfObjectReader
 {
 public:
-    AsfObjectReader(wxFFile& file, uint64_t fileLength);
+    AsfObjectReader(ByteSource& file, uint64_t fileLength);
 
     // Reads the object that starts at position and must end at or before
     // limit (itself no further than the end of the file). False when its

@@ -1,6 +1,6 @@
 #include "formats/AsfStreamBitrates.h"
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 AsfStreamBitrates::AsfStreamBitrates() : average()
 {

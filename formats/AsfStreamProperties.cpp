@@ -1,6 +1,6 @@
 #include "formats/AsfStreamProperties.h"
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 bool AsfStreamProperties::Parse(const unsigned char* bytes, size_t available, uint64_t declaredSize)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 bool AviStreamHeader::Parse(const unsigned char* bytes, size_t byteCount)
 {

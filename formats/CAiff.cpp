@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include <wx/ffile.h>
 
 #include "formats/AiffCommonChunk.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/RiffReader.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -22,24 +21,27 @@ bool IsCode(const unsigned char* bytes, const char* code)
 }
 }
 
-bool CAiff::Open(const wxString& fileName)
+bool CAiff::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
-    unsigned char start[12];
-    if (file->Read(start, sizeof start) != sizeof start || !IsCode(start, "FORM"))
-        return false;
-    compressed = IsCode(start + 8, "AIFC");
-    return compressed || IsCode(start + 8, "AIFF");
+    return head.length >= 12 && IsCode(head.bytes, "FORM") &&
+           (IsCode(head.bytes + 8, "AIFC") || IsCode(head.bytes + 8, "AIFF"));
 }
 
-bool CAiff::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CAiff::Open(const FileHead& head)
 {
-    const wxFileOffset fileLength = file->Length();
+    if (!Probe(head))
+        return false;
+    compressed = IsCode(head.bytes + 8, "AIFC");
+    return true;
+}
+
+bool CAiff::Analyse(AnalysisProgress*)
+{
+    const int64_t fileLength = file->Length();
     if (fileLength < 0)
         return false;
     const uint64_t length = static_cast<uint64_t>(fileLength);
-    RiffReader reader(*file, 12, length);
+    RiffReader reader(file->Source(), 12, length);
 
     AiffCommonChunk common;
     bool haveCommon = false;

@@ -1,57 +1,48 @@
 #include "formats/CAnalyser.h"
 
+#include <memory>
+
 #include <wx/filename.h>
 
-#include "formats/CAsf.h"
-#include "formats/CAiff.h"
-#include "formats/CAvi.h"
-#include "formats/CFlac.h"
-#include "formats/CMatroska.h"
-#include "formats/CIsoMedia.h"
-#include "formats/CMp3.h"
-#include "formats/COgm.h"
-#include "formats/CWave.h"
+#include "formats/CFormat.h"
+#include "formats/FormatRegistry.h"
+#include "formats/ProbedFile.h"
+#include "formats/io/FileSource.h"
 #include "model/CMediaInfo.h"
-
-namespace
-{
-template <class Format>
-CFormat* Make(CMediaInfo* info)
-{
-    return new Format(info);
-}
-
-// Containers with a signature of their own first; the MPEG audio search,
-// which takes any file with a confirmed frame header, last.
-CFormat* (*const kChain[])(CMediaInfo*) = {
-    Make<CAvi>,
-    Make<COgm>,
-    Make<CAsf>,
-    Make<CFlac>,
-    Make<CWave>,
-    Make<CAiff>,
-    Make<CMatroska>,
-    Make<CIsoMedia>,
-    Make<CMp3>,
-};
-}
 
 CAnalyser::CAnalyser() : info(new CMediaInfo), current(nullptr)
 {
 }
 
-bool CAnalyser::AnalyseFile(const wxFileName& fileName, wxGauge* gauge, wxButton* cancel, wxApp* app)
+bool CAnalyser::AnalyseFile(const wxFileName& fileName, AnalysisProgress* progress)
 {
-    const wxString path = fileName.GetFullPath();
-    for (CFormat* (*make)(CMediaInfo*) : kChain)
+    const wxCharBuffer path = fileName.GetFullPath().fn_str();
+    return path.data() != nullptr && AnalysePath(path.data(), progress);
+}
+
+bool CAnalyser::AnalysePath(const std::string& path, AnalysisProgress* progress)
+{
+    const std::unique_ptr<FileSource> file = FileSource::Open(path);
+    return file && AnalyseSource(*file, progress);
+}
+
+bool CAnalyser::AnalyseSource(ByteSource& source, AnalysisProgress* progress)
+{
+    if (source.Size() == 0)
+        return false;
+    const ProbedFile probed(source);
+    const FileHead& head = probed.Head();
+    for (const FormatRow& row : FormatRegistry::Rows())
     {
-        current = make(info);
-        const bool claimed = current->Open(path);
-        const bool ok = claimed && current->Analyse(gauge, cancel, app);
-        delete current;
+        if (!row.probe(head))
+            continue;
+        const std::unique_ptr<CFormat> format = row.make(info);
+        if (!format->Claim(head))
+            continue;
+        current = format.get();
+        const bool ok = format->Analyse(progress);
         current = nullptr;
-        if (claimed)
-            return ok;
+        return ok;
     }
     return false;
 }

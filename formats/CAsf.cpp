@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
 
 #include "formats/AsfExtendedStreamProperties.h"
 #include "formats/AsfFileProperties.h"
@@ -15,7 +14,7 @@
 #include "formats/AsfStreamBitrates.h"
 #include "formats/AsfStreamProperties.h"
 #include "formats/AudioCodecTable.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -171,20 +170,22 @@ uint32_t Magnitude(int32_t value)
 }
 }
 
-bool CAsf::Open(const wxString& fileName)
+bool CAsf::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
-    unsigned char guid[AsfGuid::kSize];
-    return file->Read(guid, sizeof guid) == sizeof guid && AsfGuid::Read(guid) == AsfGuid::Header;
+    return head.length >= AsfGuid::kSize && AsfGuid::Read(head.bytes) == AsfGuid::Header;
 }
 
-bool CAsf::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CAsf::Open(const FileHead& head)
 {
-    const wxFileOffset length = file->Length();
+    return Probe(head);
+}
+
+bool CAsf::Analyse(AnalysisProgress*)
+{
+    const int64_t length = file->Length();
     if (length < 0)
         return false;
-    AsfObjectReader reader(*file, static_cast<uint64_t>(length));
+    AsfObjectReader reader(file->Source(), static_cast<uint64_t>(length));
     // The Header object must be whole; whatever follows it (the Data object
     // and the indexes) is never looked at.
     AsfObject header;

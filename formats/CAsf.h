@@ -15,9 +15,11 @@ public:
     // Fills the record when the Header object is whole and gives a duration
     // and at least one audio or video stream; otherwise leaves it untouched
     // and returns false. The gauge, cancel button and application are unused.
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
+    bool Analyse(AnalysisProgress* progress) override;
     // Checks the Header object's GUID.
-    bool Open(const wxString& fileName) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 };
 
 #endif

@@ -4,13 +4,12 @@
 #include <limits>
 #include <string>
 
-#include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
 #include "formats/AviMainHeader.h"
 #include "formats/AviStreamHeader.h"
 #include "formats/BitmapInfoHeader.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/MpegFrameHeader.h"
 #include "formats/RiffReader.h"
 #include "formats/VideoCodecTable.h"
@@ -107,16 +106,15 @@ const size_t kLastVideoField = 16;
 const size_t kLastAudioField = 8;
 }
 
-bool CAvi::Open(const wxString& fileName)
+bool CAvi::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
     // "RIFF" size "AVI " "LIST" size "hdrl" "avih"
-    char start[28];
-    if (file->Read(start, sizeof start) != sizeof start)
-        return false;
-    return IsFourCC(start, "RIFF") && std::memcmp(start + 8, "AVI LIST", 8) == 0 &&
-           std::memcmp(start + 20, "hdrlavih", 8) == 0;
+    return head.Has(0, "RIFF", 4) && head.Has(8, "AVI LIST", 8) && head.Has(20, "hdrlavih", 8);
+}
+
+bool CAvi::Open(const FileHead& head)
+{
+    return Probe(head);
 }
 
 bool CAvi::ReadMainHeader(RiffReader& reader, AviMainHeader& header, Chunk& chunk)
@@ -320,16 +318,16 @@ void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
     info->SetVideoBitrate(audio > total ? 0 : static_cast<uint32_t>(total - audio));
 }
 
-bool CAvi::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CAvi::Analyse(AnalysisProgress*)
 {
     // Positions are 64-bit: start + size cannot wrap, and a position past
     // the end of the file fails, so each step of the walks moves forward by
     // at least the 8 bytes of a chunk header and ends within the file.
-    const wxFileOffset length = file->Length();
+    const int64_t length = file->Length();
     if (length < 0)
         return false;
     fileLength = static_cast<uint64_t>(length);
-    RiffReader reader(*file, 28, fileLength);
+    RiffReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;
     Chunk chunk;

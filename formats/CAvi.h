@@ -20,9 +20,11 @@ public:
     explicit CAvi(CMediaInfo* info) : CFormat(info) {}
 
     // Fills the record. The gauge, cancel button and application are unused.
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
+    bool Analyse(AnalysisProgress* progress) override;
     // Checks "RIFF" ? "AVI LIST" ? "hdrlavih" and leaves the file at offset 28.
-    bool Open(const wxString& fileName) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 
 private:
     // Where the walk stands: the data start and declared size of the chunk

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/FlacStreamInfo.h"
-#include "formats/Id3v2Tag.h"
+#include "formats/io/ByteSource.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -16,33 +15,39 @@ namespace
 const uint16_t kFlacTag = 0xF1AC;
 const uint64_t kId3v1Size = 128;  // "TAG" and 125 bytes at the very end
 
-bool HasId3v1(wxFFile& file, uint64_t length, uint64_t audioStart)
+bool HasId3v1(ByteSource& source, uint64_t length, uint64_t audioStart)
 {
     char tag[3];
-    return length >= audioStart + kId3v1Size &&
-           file.Seek(static_cast<wxFileOffset>(length - kId3v1Size), wxFromStart) &&
-           file.Read(tag, sizeof tag) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0;
+    return length >= audioStart + kId3v1Size && source.ReadAt(length - kId3v1Size, tag, sizeof tag) == sizeof tag &&
+           std::memcmp(tag, "TAG", 3) == 0;
 }
 }
 
-bool CFlac::Open(const wxString& fileName)
+bool CFlac::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
-    start = Id3v2Tag::SkipAll(*file);
+    // Behind the ID3v2 tags; a tag larger than the head puts the marker
+    // beyond it.
+    if (head.tagEnd + 4 <= head.length)
+        return head.Has(static_cast<size_t>(head.tagEnd), "fLaC", 4);
     char marker[4];
-    return file->Seek(static_cast<wxFileOffset>(start), wxFromStart) &&
-           file->Read(marker, sizeof marker) == sizeof marker && std::memcmp(marker, "fLaC", 4) == 0;
+    return head.source.ReadAt(head.tagEnd, marker, sizeof marker) == sizeof marker &&
+           std::memcmp(marker, "fLaC", 4) == 0;
 }
 
-bool CFlac::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CFlac::Open(const FileHead& head)
 {
-    const wxFileOffset fileLength = file->Length();
+    start = head.tagEnd;
+    return Probe(head);
+}
+
+bool CFlac::Analyse(AnalysisProgress*)
+{
+    const int64_t fileLength = file->Length();
     if (fileLength < 0)
         return false;
     const uint64_t length = static_cast<uint64_t>(fileLength);
     FlacStreamInfo stream;
-    if (!stream.Read(*file, start, length) || stream.channels == 0 || stream.sampleRate == 0)
+    if (!stream.Read(file->Source(), start, length) || stream.channels == 0 || stream.sampleRate == 0)
         return false;
 
     const double seconds = static_cast<double>(stream.totalSamples) / stream.sampleRate;
@@ -52,7 +57,7 @@ bool CFlac::Analyse(wxGauge*, wxButton*, wxApp*)
     if (stream.audioStart != 0 && stream.totalSamples != 0 && stream.audioStart <= length)
     {
         uint64_t bytes = length - stream.audioStart;
-        if (HasId3v1(*file, length, stream.audioStart))
+        if (HasId3v1(file->Source(), length, stream.audioStart))
             bytes -= kId3v1Size;
         kbps = ByteOrder::Truncate32(static_cast<double>(bytes) * 8.0 / seconds / 1000.0 + 0.5);
     }

@@ -13,9 +13,11 @@ public:
     explicit CFlac(CMediaInfo* info) : CFormat(info) {}
 
     // Fills the record. The gauge, cancel button and application are unused.
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
+    bool Analyse(AnalysisProgress* progress) override;
     // Checks "fLaC" at the start of the file or right behind its ID3v2 tags.
-    bool Open(const wxString& fileName) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 
 private:
     uint64_t start = 0;  // offset of "fLaC"

@@ -1,17 +1,19 @@
 #ifndef VIMETRA_FORMATS_CFORMAT_H
 #define VIMETRA_FORMATS_CFORMAT_H
 
-class CMediaInfo;
-class wxApp;
-class wxButton;
-class wxFFile;
-class wxGauge;
-class wxString;
+#include <memory>
 
-// One file format. Open() opens the file and checks the signature; only when
-// it succeeds is Analyse() called, which reads the file and fills the record.
-// The gauge, cancel button and application are all given or all null; only
-// the Ogg analyser uses them.
+#include "formats/FileHead.h"
+#include "formats/io/SourceCursor.h"
+
+class AnalysisProgress;
+class ByteSource;
+class CMediaInfo;
+
+// One file format. Claim() hands it the file's head and source and asks
+// whether the file is of this format (Open); only when it is is Analyse()
+// called, which reads the file through the same source and fills the
+// record. Nothing here opens a file or knows who shows the progress.
 class CFormat
 {
 public:
@@ -20,23 +22,22 @@ public:
     CFormat(const CFormat&) = delete;
     CFormat& operator=(const CFormat&) = delete;
 
-    virtual bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) = 0;
-    virtual bool Open(const wxString& fileName) = 0;
+    // Attaches the source that head describes and runs Open on it.
+    bool Claim(const FileHead& head);
+    // progress is null where nobody watches (the command line, tests).
+    virtual bool Analyse(AnalysisProgress* progress) = 0;
     // Asks a running analysis to stop early; only a long scan listens.
     virtual void Cancel() {}
 
 protected:
-    // Opens fileName for reading when it is a regular file. FIFOs, sockets,
-    // devices and folders are refused without ever blocking: the open does
-    // not wait, and the type is checked on the opened descriptor, so a path
-    // swapped after a check cannot make it wait either.
-    // The file is opened without read-ahead, as fits reading headers.
-    bool OpenFile(const wxString& fileName);
+    // Whether the file is of this format: its signature in the head, and
+    // whatever else must be read to be sure. Keeps what Analyse needs.
+    virtual bool Open(const FileHead& head) = 0;
     // Read-ahead on (a format about to read the file through) or off.
     void AdviseReadAhead(bool sequential);
 
-    wxFFile* file;     // owned, created closed
-    CMediaInfo* info;  // not owned
+    std::unique_ptr<SourceCursor> file;  // over the claimed file, at 0 when Open starts
+    CMediaInfo* info;                    // not owned
 };
 
 #endif

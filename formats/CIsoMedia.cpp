@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/EsDescriptor.h"
 #include "formats/IsoBoxReader.h"
 #include "formats/MpegFrameHeader.h"
@@ -720,14 +719,24 @@ bool IsSubtitle(const Track& track)
 }
 }
 
-bool CIsoMedia::Open(const wxString& fileName)
+bool CIsoMedia::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
-    const wxFileOffset length = file->Length();
+    // The type of the first box.
+    static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide"};
+    for (const char* type : kFirstBoxes)
+    {
+        if (head.Has(4, type, 4))
+            return true;
+    }
+    return false;
+}
+
+bool CIsoMedia::Open(const FileHead&)
+{
+    const int64_t length = file->Length();
     if (length < 8)
         return false;
-    IsoBoxReader reader(*file, static_cast<uint64_t>(length));
+    IsoBoxReader reader(file->Source(), static_cast<uint64_t>(length));
     IsoBox box;
     if (!reader.ReadHeader(0, reader.FileLength(), box))
         return false;
@@ -747,12 +756,12 @@ bool CIsoMedia::Open(const wxString& fileName)
     return false;
 }
 
-bool CIsoMedia::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CIsoMedia::Analyse(AnalysisProgress*)
 {
-    const wxFileOffset length = file->Length();
+    const int64_t length = file->Length();
     if (length < 8)
         return false;
-    IsoBoxReader reader(*file, static_cast<uint64_t>(length));
+    IsoBoxReader reader(file->Source(), static_cast<uint64_t>(length));
     MovieReader movie(reader);
 
     // Top-level walk: the file type, the (first) movie box and, for a

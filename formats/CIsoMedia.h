@@ -14,11 +14,13 @@ public:
 
     // Fills the record from the first video track, every audio track and the
     // subtitle tracks. The gauge, cancel button and application are unused.
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
+    bool Analyse(AnalysisProgress* progress) override;
     // Claims files that start with "ftyp" or "moov", and files that start
     // with "mdat", "free", "skip" or "wide" in which a walk over the
     // top-level boxes finds "moov".
-    bool Open(const wxString& fileName) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 };
 
 #endif

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
 
 #include <ebml/EbmlBinary.h>
 #include <ebml/EbmlElement.h>
@@ -38,7 +37,7 @@
 #include "formats/AudioCodecTable.h"
 #include "formats/AudioFrameBitrate.h"
 #include "formats/BitmapInfoHeader.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/EbmlFileIO.h"
 #include "formats/MatroskaCodecTable.h"
 #include "formats/VideoCodecTable.h"
@@ -787,14 +786,17 @@ bool IsSubtitle(const Track& track)
 }
 }
 
-bool CMatroska::Open(const wxString& fileName)
+bool CMatroska::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
+    return head.length >= 4 && ByteOrder::Be32(head.bytes) == 0x1A45DFA3;
+}
+
+bool CMatroska::Open(const FileHead&)
+{
     unsigned char magic[4];
     if (file->Read(magic, sizeof magic) != sizeof magic || ByteOrder::Be32(magic) != 0x1A45DFA3)
         return false;
-    const wxFileOffset length = file->Length();
+    const int64_t length = file->Length();
     if (length < 0)
         return false;
     // The EBML magic is claimed unless a whole EBML header names another
@@ -802,7 +804,7 @@ bool CMatroska::Open(const wxString& fileName)
     bool otherDocType = false;
     try
     {
-        EbmlFileIO io(*file, static_cast<uint64_t>(length));
+        EbmlFileIO io(file->Source(), static_cast<uint64_t>(length));
         Walk walk(io);
         std::unique_ptr<EbmlElement> head;
         uint64_t start = 0;
@@ -833,13 +835,13 @@ bool CMatroska::Open(const wxString& fileName)
     return !otherDocType;
 }
 
-bool CMatroska::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CMatroska::Analyse(AnalysisProgress*)
 {
-    const wxFileOffset length = file->Length();
+    const int64_t length = file->Length();
     if (length < 0 || docType.empty())
         return false;
     const uint64_t fileLength = static_cast<uint64_t>(length);
-    EbmlFileIO io(*file, fileLength);
+    EbmlFileIO io(file->Source(), fileLength);
     Walk walk(io);
     std::unique_ptr<SegmentReader> segment;
     try

@@ -17,9 +17,11 @@ public:
     explicit CMatroska(CMediaInfo* info) : CFormat(info), headerEnd(0) {}
 
     // Fills the record. The gauge, cancel button and application are unused.
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
+    bool Analyse(AnalysisProgress* progress) override;
     // Checks the EBML header and its DocType.
-    bool Open(const wxString& fileName) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 
 private:
     std::string docType;  // "matroska" or "webm"

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
 
-#include "formats/ByteOrder.h"
-#include "formats/Id3v2Tag.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/MpegFrameHeader.h"
 #include "formats/MpegVbrTag.h"
 #include "model/CMediaInfo.h"
@@ -113,23 +111,22 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     return offset == 0 && (end == fileLength || (end + kId3v1Size == fileLength && AudioEnd() == end));
 }
 
-bool CMp3::Open(const wxString& fileName)
+bool CMp3::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
+    return head.size > 0 && !OpensAnotherFormat(head.bytes, head.length < 16 ? head.length : 16);
+}
+
+bool CMp3::Open(const FileHead& head)
+{
+    if (!Probe(head))
         return false;
-    const wxFileOffset length = file->Length();
-    if (length <= 0)
-        return false;
-    fileLength = static_cast<uint64_t>(length);
-    unsigned char signature[16];
-    if (OpensAnotherFormat(signature, file->Read(signature, sizeof signature)))
-        return false;
-    const uint64_t start = Id3v2Tag::SkipAll(*file);
-    if (start >= fileLength || !file->Seek(static_cast<wxFileOffset>(start), wxFromStart))
+    fileLength = head.size;
+    const uint64_t start = head.tagEnd;
+    if (start >= fileLength)
         return false;
     // One read covers every candidate and the frame behind the last one.
     std::vector<unsigned char> buffer(kSearchLength + kMaxFrameLength + 4);
-    const size_t got = file->Read(buffer.data(), buffer.size());
+    const size_t got = file->Source().ReadAt(start, buffer.data(), buffer.size());
     for (size_t i = 0; i < kSearchLength && i + 4 <= got; ++i)
     {
         if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start))
@@ -144,7 +141,7 @@ bool CMp3::Open(const wxString& fileName)
 uint64_t CMp3::AudioEnd()
 {
     unsigned char tag[3];
-    if (fileLength >= kId3v1Size && file->Seek(static_cast<wxFileOffset>(fileLength - kId3v1Size), wxFromStart) &&
+    if (fileLength >= kId3v1Size && file->Seek(fileLength - kId3v1Size) &&
         file->Read(tag, sizeof tag) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
         return fileLength - kId3v1Size;
     return fileLength;
@@ -155,7 +152,7 @@ CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audio
     FrameCount count{false, 0, 0};
     const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
     std::vector<unsigned char> buffer(size);
-    if (size == 0 || !file->Seek(static_cast<wxFileOffset>(audioStart), wxFromStart) ||
+    if (size == 0 || !file->Seek(audioStart) ||
         file->Read(buffer.data(), size) != size)
         return count;
     // Up to the first bytes that are no frame of the stream (a tag, junk,
@@ -215,11 +212,11 @@ void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audio
     info->SetAudioTrack(info->AddAudioTrack(), track);
 }
 
-bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CMp3::Analyse(AnalysisProgress*)
 {
     unsigned char frame[kMaxFrameLength];
     MpegFrameHeader header;
-    if (!file->Seek(static_cast<wxFileOffset>(frameStart), wxFromStart))
+    if (!file->Seek(frameStart))
         return false;
     const size_t got = file->Read(frame, sizeof frame);
     if (got < 4 || !header.Parse(frame))
@@ -237,7 +234,7 @@ bool CMp3::Analyse(wxGauge*, wxButton*, wxApp*)
         audioStart = frameStart + length;
         unsigned char next[4];
         MpegFrameHeader following;
-        if (file->Seek(static_cast<wxFileOffset>(audioStart), wxFromStart) && file->Read(next, 4) == 4 &&
+        if (file->Seek(audioStart) && file->Read(next, 4) == 4 &&
             following.Parse(next) && header.SameStream(following))
             audioHeader = following;
     }

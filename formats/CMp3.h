@@ -18,8 +18,10 @@ class CMp3 : public CFormat
 {
 public:
     explicit CMp3(CMediaInfo* info) : CFormat(info) {}
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
-    bool Open(const wxString& fileName) override;
+    bool Analyse(AnalysisProgress* progress) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 
     static bool IsFrameHeader(const unsigned char header[4]);
 

@@ -1,20 +1,16 @@
 #include "formats/COgm.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include <vorbis/codec.h>
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/ffile.h>
-#include <wx/gauge.h>
 
+#include "formats/AnalysisProgress.h"
 #include "formats/AudioCodecTable.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/OggFlacHeader.h"
 #include "formats/OpusHeader.h"
 #include "formats/OggSpeexHeader.h"
@@ -26,7 +22,6 @@
 namespace
 {
 const long kBlockSize = 32768;        // bytes handed to the sync layer per read
-const int64_t kGaugeMax = 32760;      // largest gauge range
 const uint16_t kVorbisTag = 0x674F;
 // Codec texts of the Ogg audio mappings, in the style of the table's "Ogg
 // Vorbis" row.
@@ -99,47 +94,31 @@ long double UnitsPerSecond(const unsigned char* header)
 }
 }
 
-// The window's events run whenever this much time has passed since they
-// last ran, whatever the page size and the storage speed: the window answers
-// within twice this time.
-std::chrono::milliseconds COgm::eventInterval(50);
-
-void COgm::SetEventInterval(std::chrono::milliseconds interval)
-{
-    eventInterval = interval;
-}
-
 COgm::COgm(CMediaInfo* record)
-    : CFormat(record), progressShift(0), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
+    : CFormat(record), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
       videoRegistered(false), videoSerial(0), videoGranuleShift(-1), videoFramesFromOne(false), cancelled(false)
 {
 }
 
 COgm::~COgm() = default;
 
-bool COgm::Open(const wxString& fileName)
+bool COgm::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
-    char signature[4];
-    if (file->Read(signature, sizeof signature) != sizeof signature)
-        return false;
-    if (std::memcmp(signature, "OggS", 4) != 0)
-        return false;
-    // A file that keeps growing while it is read must not make the scan
-    // endless: nothing past the length it had here is read.
-    startLength = std::max<wxFileOffset>(file->Length(), 0);
-    return file->Seek(0, wxFromStart);
+    return head.Has(0, "OggS", 4);
 }
 
-bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
+bool COgm::Open(const FileHead& head)
 {
-    if (gauge != nullptr)
-    {
-        if (cancel != nullptr)
-            cancel->Enable(true);
-        StartProgress(gauge);
-    }
+    // The source keeps the length the file had when it was opened: a file
+    // that keeps growing while it is read cannot make the scan endless.
+    startLength = head.size;
+    return Probe(head);
+}
+
+bool COgm::Analyse(AnalysisProgress* progress)
+{
+    if (progress != nullptr)
+        progress->Begin(startLength);
 
     info->SetDuration(0);
     // A file that may be read at both ends: no read-ahead (as opened) until
@@ -149,7 +128,7 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
     // seconds on slow storage) and the window would freeze that long; plain
     // 32 KiB reads keep each wait short.
     const bool mayReadEnd = startLength > wholeScanLimit;
-    const bool readAhead = gauge == nullptr;
+    const bool readAhead = progress == nullptr;
     if (!mayReadEnd && readAhead)
         AdviseReadAhead(true);
     ogg_sync_state sync;
@@ -161,10 +140,10 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
     for (;;)
     {
         result = ReadPage(&sync, &page);
-        if (result < 1 || cancelled)
+        if (result < 1 || cancelled || (progress != nullptr && progress->Cancelled()))
             break;
-        if (gauge != nullptr)
-            StepProgress(gauge, app);
+        if (progress != nullptr)
+            progress->Advance(static_cast<uint64_t>(readSoFar));
         const bool first = ogg_page_bos(&page) != 0;
         const bool handled = first ? HandleFirstPage(&page) : HandleFurtherPage(&page);
         if (!handled)
@@ -185,8 +164,8 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
                 readBothEnds = true;
                 // Everything the record needs is read: the gauge goes to its
                 // end before it is reset.
-                if (gauge != nullptr)
-                    gauge->SetValue(static_cast<int>(std::min<uint64_t>(startLength >> progressShift, kGaugeMax)));
+                if (progress != nullptr)
+                    progress->Advance(startLength);
                 break;
             }
             if (mayReadEnd && readAhead)
@@ -206,12 +185,8 @@ bool COgm::Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app)
     // leaves an audio file.
     info->SetType(duration != 0 ? "OGG Movie" : "OGG Audio");
 
-    if (gauge != nullptr)
-    {
-        gauge->SetValue(0);
-        if (cancel != nullptr)
-            cancel->Enable(false);
-    }
+    if (progress != nullptr)
+        progress->End();
     return !failed && result != -2;
 }
 
@@ -227,17 +202,17 @@ long COgm::ReadPage(ogg_sync_state* sync, ogg_page* page)
             bytesSkipped = true;  // damaged data or a bad checksum
             continue;
         }
-        const wxFileOffset left = static_cast<wxFileOffset>(startLength) - readSoFar;
+        const int64_t left = static_cast<int64_t>(startLength) - readSoFar;
         if (left <= 0)
             return 0;
-        const long wanted = static_cast<long>(std::min<wxFileOffset>(left, kBlockSize));
+        const long wanted = static_cast<long>(std::min<int64_t>(left, kBlockSize));
         char* buffer = ogg_sync_buffer(sync, wanted);
         if (buffer == nullptr)
             return -2;
         const size_t count = file->Read(buffer, static_cast<size_t>(wanted));
         if (count == 0)
             return 0;
-        readSoFar += static_cast<wxFileOffset>(count);
+        readSoFar += static_cast<int64_t>(count);
         ogg_sync_wrote(sync, static_cast<long>(count));
     }
 }
@@ -527,8 +502,7 @@ bool COgm::ReadEnd(int64_t handledUpTo)
     for (int64_t window = kFirstEndWindow;; window *= 4)
     {
         const int64_t start = std::max<int64_t>(handledUpTo, length - window);
-        if (!file->Seek(start, wxFromStart))
-            break;
+        file->Seek(static_cast<uint64_t>(start));
         ogg_sync_state sync;
         ogg_sync_init(&sync);
         const long size = static_cast<long>(length - start);
@@ -586,8 +560,7 @@ bool COgm::ReadEnd(int64_t handledUpTo)
     {
         // The whole scan goes on from where its reads stopped; should the
         // file refuse to go back there, it reads nothing more.
-        if (!file->Seek(readSoFar, wxFromStart))
-            startLength = static_cast<uint64_t>(readSoFar);
+        file->Seek(static_cast<uint64_t>(readSoFar));
         return false;
     }
 
@@ -602,40 +575,4 @@ bool COgm::ReadEnd(int64_t handledUpTo)
         HandleFurtherPage(&page);
     }
     return true;
-}
-
-void COgm::StartProgress(wxGauge* gauge)
-{
-    // Positions are 64-bit so that files past 2 and 4 GiB still move the
-    // gauge forward; the shift brings the length under the gauge's limit.
-    const wxFileOffset length = static_cast<wxFileOffset>(startLength);
-    progressShift = 0;
-    while ((length >> progressShift) > kGaugeMax)
-        ++progressShift;
-    gauge->SetRange(static_cast<int>(length >> progressShift));
-    gauge->SetValue(0);
-    lastYield = std::chrono::steady_clock::now();
-}
-
-void COgm::StepProgress(wxGauge* gauge, wxApp* app)
-{
-    // The reader never goes past the length the file had at the start, so
-    // the gauge never goes past its range.
-    const int value = static_cast<int>(std::min<wxFileOffset>(readSoFar >> progressShift, kGaugeMax));
-    gauge->SetValue(value);
-    YieldIfDue(app);
-}
-
-void COgm::YieldIfDue(wxApp* app)
-{
-    // steady_clock is read through the vDSO: a few nanoseconds a call.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastYield >= eventInterval)
-    {
-        if (app != nullptr)
-            app->Yield(false);
-        // Measured after the events ran, so that a slow handler does not
-        // make the next call come at once.
-        lastYield = std::chrono::steady_clock::now();
-    }
 }

@@ -1,7 +1,6 @@
 #ifndef VIMETRA_FORMATS_COGM_H
 #define VIMETRA_FORMATS_COGM_H
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -24,14 +23,12 @@ class COgm : public CFormat
 public:
     explicit COgm(CMediaInfo* info);
     ~COgm() override;
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
-    bool Open(const wxString& fileName) override;
+    bool Analyse(AnalysisProgress* progress) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
     // Stops a running scan once its next page has been read.
     void Cancel() override { cancelled = true; }
-    // How often a scan with a gauge lets the window's events run (50 ms).
-    // Tests of the window shorten it so that a scan of a few megabytes,
-    // over in milliseconds, still lets events run.
-    static void SetEventInterval(std::chrono::milliseconds interval);
 
     // Files up to this length are read whole (1 MiB): reading both ends
     // saves nothing there. Tests lower it to read small files at both ends
@@ -71,15 +68,8 @@ private:
     bool ReadEnd(int64_t handledUpTo);
     bool MayReadBothEnds() const;
     void SetAverageBitrates();
-    void StartProgress(wxGauge* gauge);
-    void StepProgress(wxGauge* gauge, wxApp* app);
-    // Runs the window's events when the interval has passed since they last ran.
-    void YieldIfDue(wxApp* app);
-
-    uint32_t progressShift;    // file positions >> shift go to the gauge
     uint64_t startLength;      // file length when Open succeeded: the end of every read
     int64_t readSoFar;         // bytes handed to the sync layer (file position)
-    std::chrono::steady_clock::time_point lastYield;  // when the window's events last ran
     uint64_t wholeScanLimit;
     bool readBothEnds;
     bool bytesSkipped;         // the sync layer skipped damaged data
@@ -98,7 +88,6 @@ private:
     std::vector<AudioStream> audioStreams;  // one per audio track, same index
     std::unordered_set<uint32_t> firstLinkSerials;  // streams that begin before any other page
     bool cancelled;
-    static std::chrono::milliseconds eventInterval;
 };
 
 #endif

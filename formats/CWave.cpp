@@ -4,11 +4,10 @@
 #include <limits>
 #include <string>
 
-#include <wx/ffile.h>
 
 #include "formats/AudioCodecTable.h"
 #include "formats/AudioFrameBitrate.h"
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/RiffReader.h"
 #include "formats/WaveFormatEx.h"
 #include "model/AudioTrack.h"
@@ -51,24 +50,27 @@ struct Ds64
 };
 }
 
-bool CWave::Open(const wxString& fileName)
+bool CWave::Probe(const FileHead& head)
 {
-    if (!OpenFile(fileName))
-        return false;
-    unsigned char start[12];
-    if (file->Read(start, sizeof start) != sizeof start || !IsCode(start + 8, "WAVE"))
-        return false;
-    wide = IsCode(start, "RF64") || IsCode(start, "BW64");
-    return wide || IsCode(start, "RIFF");
+    return head.length >= 12 && IsCode(head.bytes + 8, "WAVE") &&
+           (IsCode(head.bytes, "RIFF") || IsCode(head.bytes, "RF64") || IsCode(head.bytes, "BW64"));
 }
 
-bool CWave::Analyse(wxGauge*, wxButton*, wxApp*)
+bool CWave::Open(const FileHead& head)
 {
-    const wxFileOffset fileLength = file->Length();
+    if (!Probe(head))
+        return false;
+    wide = !IsCode(head.bytes, "RIFF");
+    return true;
+}
+
+bool CWave::Analyse(AnalysisProgress*)
+{
+    const int64_t fileLength = file->Length();
     if (fileLength < 0)
         return false;
     const uint64_t length = static_cast<uint64_t>(fileLength);
-    RiffReader reader(*file, 12, length);
+    RiffReader reader(file->Source(), 12, length);
 
     WaveFormatEx format;
     bool haveFormat = false;

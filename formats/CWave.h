@@ -13,9 +13,11 @@ public:
     explicit CWave(CMediaInfo* info) : CFormat(info) {}
 
     // Fills the record. The gauge, cancel button and application are unused.
-    bool Analyse(wxGauge* gauge, wxButton* cancel, wxApp* app) override;
+    bool Analyse(AnalysisProgress* progress) override;
     // Checks "RIFF", "RF64" or "BW64", then "WAVE" at offset 8.
-    bool Open(const wxString& fileName) override;
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
 
 private:
     bool wide = false;  // RF64 or BW64

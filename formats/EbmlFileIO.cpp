@@ -2,7 +2,7 @@
 
 #include <limits>
 
-EbmlFileIO::EbmlFileIO(wxFFile& file, uint64_t fileLength)
+EbmlFileIO::EbmlFileIO(ByteSource& file, uint64_t fileLength)
     : reader(file, 0, fileLength), length(fileLength), position(0), budget(std::numeric_limits<uint64_t>::max())
 {
 }

@@ -8,7 +8,7 @@
 
 #include "formats/RiffReader.h"
 
-class wxFFile;
+class ByteSource;
 
 // The analysed file as libebml reads it: block-buffered (libebml reads
 // element headers one byte at a time), read-only, and with a budget. When a
@@ -20,7 +20,7 @@ class wxFFile;
 class EbmlFileIO : public libebml::IOCallback
 {
 public:
-    EbmlFileIO(wxFFile& file, uint64_t fileLength);
+    EbmlFileIO(ByteSource& file, uint64_t fileLength);
 
     ::uint32 read(void* buffer, size_t size) override;
     void setFilePointer(::int64 offset, libebml::seek_mode mode = libebml::seek_beginning) override;

@@ -4,7 +4,8 @@
 #include <limits>
 
 #include <FLAC/metadata.h>
-#include <wx/ffile.h>
+
+#include "formats/io/ByteSource.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ const uint64_t kStreamInfoEnd = 42;
 // through the file object at positions of our own.
 struct View
 {
-    wxFFile* file;
+    ByteSource* file;
     uint64_t base;
     uint64_t length;
     uint64_t position;
@@ -45,9 +46,9 @@ size_t ViewRead(void* buffer, size_t size, size_t count, FLAC__IOHandle handle)
     if (wanted > kReadCap - view.delivered)
         wanted = kReadCap - view.delivered;
     wanted -= wanted % size;
-    if (wanted == 0 || !view.file->Seek(static_cast<wxFileOffset>(view.base + view.position), wxFromStart))
+    if (wanted == 0)
         return 0;
-    const size_t got = view.file->Read(buffer, static_cast<size_t>(wanted));
+    const size_t got = view.file->ReadAt(view.base + view.position, buffer, static_cast<size_t>(wanted));
     const size_t items = got / size;
     if (view.streamInfoOnly && view.position <= 4 && 4 < view.position + items * size)
         static_cast<unsigned char*>(buffer)[4 - view.position] |= 0x80;
@@ -114,7 +115,7 @@ bool ReadChain(View& view, FlacStreamInfo& info, uint64_t& end)
 }
 }
 
-bool FlacStreamInfo::Read(wxFFile& file, uint64_t start, uint64_t fileLength)
+bool FlacStreamInfo::Read(ByteSource& file, uint64_t start, uint64_t fileLength)
 {
     if (start > fileLength || fileLength > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
         return false;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class wxFFile;
+class ByteSource;
 
 // The STREAMINFO block of a native FLAC stream ("fLaC", then metadata
 // blocks, then audio frames), and where the audio frames start. Read with
@@ -22,7 +22,7 @@ struct FlacStreamInfo
 
     // Reads the stream that starts at offset start ("fLaC") of a file of
     // fileLength bytes. False when there is no readable STREAMINFO.
-    bool Read(wxFFile& file, uint64_t start, uint64_t fileLength);
+    bool Read(ByteSource& file, uint64_t start, uint64_t fileLength);
 };
 
 #endif

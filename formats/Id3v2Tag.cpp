@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <wx/ffile.h>
+#include "formats/io/ByteSource.h"
 
 uint64_t Id3v2Tag::Length(const unsigned char h[kHeaderSize])
 {
@@ -15,17 +15,15 @@ uint64_t Id3v2Tag::Length(const unsigned char h[kHeaderSize])
     return kHeaderSize + body + footer;
 }
 
-uint64_t Id3v2Tag::SkipAll(wxFFile& file)
+uint64_t Id3v2Tag::SkipAll(ByteSource& source)
 {
-    const wxFileOffset fileLength = file.Length();
-    const uint64_t length = fileLength > 0 ? static_cast<uint64_t>(fileLength) : 0;
+    const uint64_t length = source.Size();
     uint64_t position = 0;
     // Each tag is at least 10 bytes long, so the loop ends within the file.
     while (position + kHeaderSize <= length)
     {
         unsigned char header[kHeaderSize];
-        if (!file.Seek(static_cast<wxFileOffset>(position), wxFromStart) ||
-            file.Read(header, sizeof header) != sizeof header)
+        if (source.ReadAt(position, header, sizeof header) != sizeof header)
             break;
         const uint64_t tag = Length(header);
         if (tag == 0)

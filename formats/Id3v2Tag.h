@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class wxFFile;
+class ByteSource;
 
 // ID3v2 tags at the start of a file (MPEG audio, FLAC, AAC streams). A tag
 // is "ID3", a 2-byte version, a flags byte and a 28-bit size in four bytes
@@ -22,7 +22,7 @@ public:
     // Where the data starts behind every ID3v2 tag at the start of the
     // file: 0 when the file starts with none. A tag that claims to reach
     // past the end of the file ends the search at the end.
-    static uint64_t SkipAll(wxFFile& file);
+    static uint64_t SkipAll(ByteSource& source);
 };
 
 #endif

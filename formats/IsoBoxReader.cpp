@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 bool IsoBox::Is(const char* code) const
 {
     return std::memcmp(type, code, 4) == 0;
 }
 
-IsoBoxReader::IsoBoxReader(wxFFile& file, uint64_t fileLength)
+IsoBoxReader::IsoBoxReader(ByteSource& file, uint64_t fileLength)
     : reader(file, 0, fileLength), length(fileLength), headers(0)
 {
 }

@@ -6,7 +6,7 @@
 
 #include "formats/RiffReader.h"
 
-class wxFFile;
+class ByteSource;
 
 // One box of an ISO base media file (MP4, QuickTime, 3GP): where its header
 // starts, where its payload starts and where it ends. Positions are 64-bit.
@@ -31,7 +31,7 @@ struct IsoBox
 class IsoBoxReader
 {
 public:
-    IsoBoxReader(wxFFile& file, uint64_t fileLength);
+    IsoBoxReader(ByteSource& file, uint64_t fileLength);
 
     uint64_t FileLength() const { return length; }
 

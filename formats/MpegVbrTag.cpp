@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/MpegFrameHeader.h"
 
 namespace

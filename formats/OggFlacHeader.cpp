@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/ByteOrder.h"
+#include "formats/io/ByteOrder.h"
 
 bool OggFlacHeader::Parse(const unsigned char* bytes, size_t size)
 {

@@ -1,12 +1,11 @@
 #include "formats/RiffReader.h"
 
 #include <cstring>
-#include <limits>
 
-#include <wx/ffile.h>
+#include "formats/io/ByteSource.h"
 
-RiffReader::RiffReader(wxFFile& input, uint64_t position, uint64_t fileLength)
-    : file(input), length(fileLength), cursor(position), blockStart(0), blockLength(0)
+RiffReader::RiffReader(ByteSource& input, uint64_t position, uint64_t fileLength)
+    : source(input), length(fileLength), cursor(position), blockStart(0), blockLength(0)
 {
 }
 
@@ -21,11 +20,8 @@ bool RiffReader::Seek(uint64_t position)
 bool RiffReader::Fill(uint64_t position)
 {
     blockLength = 0;
-    if (position > static_cast<uint64_t>(std::numeric_limits<wxFileOffset>::max()) ||
-        !file.Seek(static_cast<wxFileOffset>(position), wxFromStart))
-        return false;
     blockStart = position;
-    blockLength = file.Read(block, sizeof block);
+    blockLength = source.ReadAt(position, block, sizeof block);
     return blockLength > 0;
 }
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class wxFFile;
+class ByteSource;
 
-// Reads the headers of a RIFF file through its file object, with a cursor
+// Reads the headers of a RIFF file through its source, with a cursor
 // of its own and the last block read kept in memory. A walk over many small
 // chunks then costs one file read per block instead of one seek per chunk,
 // while every read gives exactly what a seek and a read on the file would:
@@ -14,8 +14,8 @@ class wxFFile;
 class RiffReader
 {
 public:
-    // The cursor starts at position; the file must be open.
-    RiffReader(wxFFile& file, uint64_t position, uint64_t fileLength);
+    // The cursor starts at position.
+    RiffReader(ByteSource& source, uint64_t position, uint64_t fileLength);
 
     // Moves the cursor; a position past the end of the file fails and
     // leaves the cursor where it was.
@@ -31,7 +31,7 @@ public:
 private:
     bool Fill(uint64_t position);
 
-    wxFFile& file;
+    ByteSource& source;
     const uint64_t length;
     uint64_t cursor;
     uint64_t blockStart;

@@ -1,29 +1,26 @@
 #include "fuzz/FuzzInput.h"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <expat.h>
 #include <wx/filename.h>
 
 #include "formats/CAnalyser.h"
-#include "formats/CAsf.h"
-#include "formats/CAiff.h"
-#include "formats/CAvi.h"
-#include "formats/CFlac.h"
-#include "formats/CMatroska.h"
-#include "formats/CIsoMedia.h"
-#include "formats/CMp3.h"
+#include "formats/CFormat.h"
 #include "formats/COgm.h"
-#include "formats/CWave.h"
+#include "formats/FormatRegistry.h"
+#include "formats/ProbedFile.h"
+#include "formats/io/MemorySource.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
 
 namespace
 {
+const char* const kChain = "chain";
+
 std::string XmlProblem(const std::string& element)
 {
     const std::string document = std::string(XmlDeclaration) + "<vimetra>\n" + element + "</vimetra>\n";
@@ -35,114 +32,90 @@ std::string XmlProblem(const std::string& element)
     return problem;
 }
 
-template <class Format>
-bool RunFormat(CMediaInfo& info, const wxString& path)
+std::string ReportProblem(const wxFileName& name, const CMediaInfo& info)
 {
-    Format format(&info);
-    return format.Open(path) && format.Analyse(nullptr, nullptr, nullptr);
+    if (TextReport(name, info).empty())
+        return "empty text report";
+    return XmlProblem(XmlReport(name, info));
 }
 
 // The Ogg analyser as it reads large files, at both ends, whatever the
 // input's size.
-bool RunOggAtBothEnds(CMediaInfo& info, const wxString& path)
+std::string OggAtBothEnds(ByteSource& source, const wxFileName& name)
 {
-    COgm ogm(&info);
-    ogm.SetWholeScanLimit(0);
-    return ogm.Open(path) && ogm.Analyse(nullptr, nullptr, nullptr);
-}
-}
-
-bool FuzzInput::TargetFromName(const std::string& name, Target& target)
-{
-    if (name == "chain")
-        target = Chain;
-    else if (name == "avi")
-        target = Avi;
-    else if (name == "ogm")
-        target = Ogm;
-    else if (name == "mp3")
-        target = Mp3;
-    else if (name == "asf")
-        target = Asf;
-    else if (name == "flac")
-        target = Flac;
-    else if (name == "wave")
-        target = Wave;
-    else if (name == "aiff")
-        target = Aiff;
-    else if (name == "matroska")
-        target = Matroska;
-    else if (name == "iso")
-        target = Iso;
-    else
-        return false;
-    return true;
+    const ProbedFile probed(source);
+    CMediaInfo ends;
+    {
+        COgm ogm(&ends);
+        ogm.SetWholeScanLimit(0);
+        if (ogm.Claim(probed.Head()))
+            ogm.Analyse(nullptr);
+    }
+    const std::string problem = ReportProblem(name, ends);
+    return problem.empty() ? problem : problem + " (both ends)";
 }
 
-std::string FuzzInput::RunFile(Target target, const std::string& path)
+std::string RunNamed(const std::string& target, const std::string& bytes, const wxFileName& name)
 {
-    const wxFileName name(wxString::FromUTF8(path.c_str()));
+    MemorySource source(bytes);
     std::unique_ptr<CMediaInfo> info;
     bool recognised = false;
-    if (target == Chain)
+    if (target == kChain)
     {
         CAnalyser analyser;
-        recognised = analyser.AnalyseFile(name, nullptr, nullptr, nullptr);
+        recognised = analyser.AnalyseSource(source);
         info.reset(analyser.GetInfo());
     }
     else
     {
+        const FormatRow* row = FormatRegistry::FindByFuzzTarget(target);
+        if (row == nullptr)
+            return "no such fuzz target: " + target;
         info.reset(new CMediaInfo);
-        const wxString full = name.GetFullPath();
-        if (target == Avi)
-            recognised = RunFormat<CAvi>(*info, full);
-        else if (target == Ogm)
-            recognised = RunFormat<COgm>(*info, full);
-        else if (target == Asf)
-            recognised = RunFormat<CAsf>(*info, full);
-        else if (target == Flac)
-            recognised = RunFormat<CFlac>(*info, full);
-        else if (target == Wave)
-            recognised = RunFormat<CWave>(*info, full);
-        else if (target == Aiff)
-            recognised = RunFormat<CAiff>(*info, full);
-        else if (target == Matroska)
-            recognised = RunFormat<CMatroska>(*info, full);
-        else if (target == Iso)
-            recognised = RunFormat<CIsoMedia>(*info, full);
-        else
-            recognised = RunFormat<CMp3>(*info, full);
+        const ProbedFile probed(source);
+        const std::unique_ptr<CFormat> format = row->make(info.get());
+        recognised = format->Claim(probed.Head()) && format->Analyse(nullptr);
     }
     // A recognised file always has a type; a failed analysis still leaves a
     // record that must render, so both are reported on.
     if (recognised && info->GetType()[0] == '\0')
         return "recognised without a type";
-    if (target == Ogm)
+    if (target == "ogm")
     {
-        CMediaInfo ends;
-        RunOggAtBothEnds(ends, name.GetFullPath());
-        if (TextReport(name, ends).empty())
-            return "empty text report (both ends)";
-        const std::string problem = XmlProblem(XmlReport(name, ends));
+        MemorySource again(bytes);
+        const std::string problem = OggAtBothEnds(again, name);
         if (!problem.empty())
-            return problem + " (both ends)";
+            return problem;
     }
-    const std::string text = TextReport(name, *info);
-    if (text.empty())
-        return "empty text report";
-    return XmlProblem(XmlReport(name, *info));
+    return ReportProblem(name, *info);
+}
 }
 
-std::string FuzzInput::Run(Target target, const uint8_t* data, size_t size)
+std::vector<std::string> FuzzInput::Targets()
 {
-    static const std::string path = "/dev/shm/vimetra-fuzz-" + std::to_string(getpid()) + ".bin";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return "cannot write " + path;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    const std::string problem = RunFile(target, path);
-    std::remove(path.c_str());
-    return problem;
+    std::vector<std::string> targets{kChain};
+    for (const FormatRow& row : FormatRegistry::Rows())
+        targets.push_back(row.fuzzTarget);
+    return targets;
+}
+
+bool FuzzInput::IsTarget(const std::string& name)
+{
+    return name == kChain || FormatRegistry::FindByFuzzTarget(name) != nullptr;
+}
+
+std::string FuzzInput::RunFile(const std::string& target, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "cannot read " + path;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return RunNamed(target, bytes, wxFileName(wxString::FromUTF8(path.c_str())));
+}
+
+std::string FuzzInput::Run(const std::string& target, const uint8_t* data, size_t size)
+{
+    // The name only labels the reports.
+    return RunNamed(target, std::string(reinterpret_cast<const char*>(data), size),
+                    wxFileName(wxS("/fuzz/input.bin")));
 }

@@ -4,34 +4,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// One fuzz input run the way the program runs a file: written to a real
-// file, opened by name, analysed, and the record (when one comes out)
-// rendered as text and as XML. Shared by the libFuzzer targets and the
-// replay test that runs every kept input under the normal build.
+// One fuzz input run the way the program runs a file, from memory: probed,
+// analysed, and the record (when one comes out) rendered as text and as
+// XML. Shared by the libFuzzer targets and the replay test that runs every
+// kept input under the normal build.
 class FuzzInput
 {
 public:
-    enum Target
-    {
-        Chain,  // the whole analyser chain, as the command line uses it
-        Avi,
-        Ogm,
-        Mp3,
-        Asf,
-        Flac,
-        Wave,
-        Aiff,
-        Matroska,
-        Iso,
-    };
-
-    static bool TargetFromName(const std::string& name, Target& target);
+    // "chain" (the whole probe, as the command line runs it), then the fuzz
+    // target of every format of the registry, in its order.
+    static std::vector<std::string> Targets();
+    static bool IsTarget(const std::string& name);
 
     // Returns "" when all went well, else what is wrong with the outcome
-    // (an XML report that does not parse).
-    static std::string Run(Target target, const uint8_t* data, size_t size);
-    static std::string RunFile(Target target, const std::string& path);
+    // (a recognised file without a type, an XML report that does not parse).
+    static std::string Run(const std::string& target, const uint8_t* data, size_t size);
+    static std::string RunFile(const std::string& target, const std::string& path);
 };
 
 #endif

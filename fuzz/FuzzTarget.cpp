@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzInput::Target target = FuzzInput::Chain;
-    if (!FuzzInput::TargetFromName(VIMETRA_FUZZ_TARGET, target))
+    if (!FuzzInput::IsTarget(VIMETRA_FUZZ_TARGET))
         std::abort();
-    const std::string problem = FuzzInput::Run(target, data, size);
+    const std::string problem = FuzzInput::Run(VIMETRA_FUZZ_TARGET, data, size);
     if (!problem.empty())
     {
         std::fprintf(stderr, "%s\n", problem.c_str());

@@ -19,6 +19,7 @@
 #include "app/FileNameEncoding.h"
 #include "formats/CAvi.h"
 #include "formats/RiffReader.h"
+#include "formats/io/MemorySource.h"
 #include "model/CMediaInfo.h"
 #include "report/XmlReport.h"
 
@@ -572,9 +573,7 @@ TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
     std::string bytes;
     for (int i = 0; i < 5000; ++i)
         bytes += static_cast<char>(i % 251);
-    const ScratchFile scratch("bytes.bin", bytes);
-    wxFFile file(FileNameEncoding::FromBytes(scratch.path.c_str()), "rb");
-    ASSERT_TRUE(file.IsOpened());
+    MemorySource file(bytes);
     RiffReader reader(file, 10, 5000);
     unsigned char got[8];
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };

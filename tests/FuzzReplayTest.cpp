@@ -45,30 +45,16 @@ std::vector<std::string> FilesUnder(const std::string& dir)
     return files;
 }
 
-const char* const Targets[] = {
-    "chain",
-    "avi",
-    "ogm",
-    "mp3",
-    "asf",
-    "flac",
-    "wave",
-    "aiff",
-    "matroska",
-    "iso",
-};
 }
 
 TEST(FuzzReplay, KeptInputsRunClean)
 {
     size_t count = 0;
-    for (const char* name : Targets)
+    for (const std::string& target : FuzzInput::Targets())
     {
-        FuzzInput::Target target;
-        ASSERT_TRUE(FuzzInput::TargetFromName(name, target));
         for (const char* kind : {"corpus", "regressions"})
         {
-            for (const std::string& file : FilesUnder(std::string(VIMETRA_FUZZ_DIR) + "/" + kind + "/" + name))
+            for (const std::string& file : FilesUnder(std::string(VIMETRA_FUZZ_DIR) + "/" + kind + "/" + target))
             {
                 EXPECT_EQ("", FuzzInput::RunFile(target, file)) << file;
                 ++count;
@@ -94,7 +80,7 @@ TEST(FuzzReplay, EveryFixtureCutShort)
             lengths.push_back(n);
         for (size_t n : lengths)
         {
-            const std::string problem = FuzzInput::Run(FuzzInput::Chain,
+            const std::string problem = FuzzInput::Run("chain",
                                                        reinterpret_cast<const uint8_t*>(bytes.data()), n);
             ASSERT_EQ("", problem) << fixture << " cut at " << n;
         }

@@ -18,6 +18,7 @@
 #include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
 #include "formats/CMatroska.h"
+#include "formats/FileHead.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 
@@ -588,7 +589,8 @@ TEST(MatroskaAnalyse, HeadersBehindFourGiBOfClustersThroughTheSeekHead)
               "subtitles=0\n"
               "audio=[Opus (0x704F)] 6ch 48000Hz 256kbps 3723s",
               outcome.record);
-    EXPECT_LT(read, 64u * 1024) << "bytes read";
+    // The probe's head, and a block or two where the headers lie.
+    EXPECT_LT(read, FileHead::kProbeLength + 32u * 1024) << "bytes read";
 }
 
 // ---- sizes that no file can hold ----
@@ -661,7 +663,7 @@ TEST(MatroskaAnalyse, HugeCodecPrivateIsNeverRead)
     WriteSparse(file.path, head, audioAt, audio + Cluster(), audioAt + audio.size() + Cluster().size());
     const uint64_t before = BytesRead();
     const Outcome outcome = RunMatroskaFile(file.path);
-    EXPECT_LT(BytesRead() - before, 64u * 1024);
+    EXPECT_LT(BytesRead() - before, FileHead::kProbeLength + 32u * 1024);
     EXPECT_TRUE(outcome.analysed);
     EXPECT_EQ(0u, outcome.record.find("type=Matroska Video duration=2 320x240 fps=0.000 codec=[DivX 5.0 (4CC : DX50)]"))
         << outcome.record;

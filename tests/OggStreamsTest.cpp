@@ -46,11 +46,12 @@ Scanned ScanWith(const std::string& path, uint64_t wholeScanLimit)
     CMediaInfo info;
     Scanned result;
     {
+        TestFiles::OpenedFile opened(path);
         COgm ogm(&info);
         ogm.SetWholeScanLimit(wholeScanLimit);
-        if (!ogm.Open(wxString::FromUTF8(path.c_str())))
+        if (!ogm.Claim(opened.Head()))
             return result;
-        result.analysed = ogm.Analyse(nullptr, nullptr, nullptr);
+        result.analysed = ogm.Analyse(nullptr);
         result.bothEnds = ogm.ReadBothEnds();
     }
     result.summary = TestFiles::Summary(info);

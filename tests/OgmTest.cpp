@@ -77,10 +77,11 @@ ScanResult ScanFile(const std::string& path)
     CMediaInfo info;
     ScanResult result{false, false, ""};
     {
+        TestFiles::OpenedFile opened(path);
         COgm ogm(&info);
-        result.opened = ogm.Open(wxString::FromUTF8(path.c_str()));
+        result.opened = ogm.Claim(opened.Head());
         if (result.opened)
-            result.analysed = ogm.Analyse(nullptr, nullptr, nullptr);
+            result.analysed = ogm.Analyse(nullptr);
     }
     result.summary = Summary(info);
     return result;
@@ -389,9 +390,10 @@ TEST(Ogm, DurationsFromGranulePositions)
         const std::string path = TestFiles::TempDir() + "/d.ogg";
         TestFiles::WriteFile(path, video + audio + c.pages);
         {
+            TestFiles::OpenedFile opened(path);
             COgm ogm(&info);
-            ASSERT_TRUE(ogm.Open(wxString::FromUTF8(path.c_str())));
-            EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
+            ASSERT_TRUE(ogm.Claim(opened.Head()));
+            EXPECT_TRUE(ogm.Analyse(nullptr));
         }
         std::remove(path.c_str());
         char text[64];
@@ -530,9 +532,10 @@ TEST(Ogm, ManyStreams)
     const std::string path = TestFiles::TempDir() + "/many.ogg";
     TestFiles::WriteFile(path, file);
     {
+        TestFiles::OpenedFile opened(path);
         COgm ogm(&info);
-        ASSERT_TRUE(ogm.Open(wxString::FromUTF8(path.c_str())));
-        EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
+        ASSERT_TRUE(ogm.Claim(opened.Head()));
+        EXPECT_TRUE(ogm.Analyse(nullptr));
     }
     std::remove(path.c_str());
     ASSERT_EQ(1000u, info.GetAudioTrackCount());
@@ -547,10 +550,11 @@ TEST(Ogm, CancelBeforeTheFirstPageIsHandled)
     TestFiles::WriteFile(path, Page(1, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) + Page(1, 1, 0, 80000, {"a"}));
     CMediaInfo info;
     {
+        TestFiles::OpenedFile opened(path);
         COgm ogm(&info);
-        ASSERT_TRUE(ogm.Open(wxString::FromUTF8(path.c_str())));
+        ASSERT_TRUE(ogm.Claim(opened.Head()));
         ogm.Cancel();
-        EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
+        EXPECT_TRUE(ogm.Analyse(nullptr));
     }
     EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0", Summary(info));
 }
@@ -620,14 +624,15 @@ TEST(Ogm, ReadsUpToTheLengthAtOpen)
     TestFiles::WriteFile(path, Page(1, 0, kFirst, 0, {VorbisId(1, 8000, 8000)}) + Page(1, 1, 0, 8000 * 5, {"a"}));
     CMediaInfo info;
     {
+        TestFiles::OpenedFile opened(path);
         COgm ogm(&info);
-        ASSERT_TRUE(ogm.Open(wxString::FromUTF8(path.c_str())));
+        ASSERT_TRUE(ogm.Claim(opened.Head()));
         FILE* out = std::fopen(path.c_str(), "ab");
         ASSERT_NE(nullptr, out);
         const std::string more = Page(1, 2, 0, 8000 * 60, {"a"});
         std::fwrite(more.data(), 1, more.size(), out);
         std::fclose(out);
-        EXPECT_TRUE(ogm.Analyse(nullptr, nullptr, nullptr));
+        EXPECT_TRUE(ogm.Analyse(nullptr));
     }
     EXPECT_EQ(5u, info.GetAudioDuration(0));
 }

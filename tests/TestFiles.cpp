@@ -14,6 +14,7 @@
 
 #include "app/FileNameEncoding.h"
 #include "formats/CAnalyser.h"
+#include "formats/io/MemorySource.h"
 #include "model/CMediaInfo.h"
 
 namespace TestFiles
@@ -96,8 +97,7 @@ ScratchFile::~ScratchFile()
 bool Analyse(const std::string& path, CMediaInfo*& info)
 {
     CAnalyser analyser;
-    const bool ok = analyser.AnalyseFile(wxFileName(FileNameEncoding::FromBytes(path.c_str())), nullptr,
-                                         nullptr, nullptr);
+    const bool ok = analyser.AnalyseFile(wxFileName(FileNameEncoding::FromBytes(path.c_str())));
     info = analyser.GetInfo();
     return ok;
 }
@@ -176,4 +176,12 @@ std::string Summary(const CMediaInfo& info)
     }
     return text;
 }
+}
+
+TestFiles::OpenedFile::OpenedFile(const std::string& path) : opened(false), source(FileSource::Open(path))
+{
+    opened = source != nullptr;
+    if (!opened)
+        source.reset(new MemorySource(""));
+    probed.reset(new ProbedFile(*source));
 }

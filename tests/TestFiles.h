@@ -1,10 +1,13 @@
 #ifndef VIMETRA_TESTS_TESTFILES_H
 #define VIMETRA_TESTS_TESTFILES_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/FileNameEncoding.h"
+#include "formats/ProbedFile.h"
+#include "formats/io/FileSource.h"
 #include "model/CMediaInfo.h"
 
 // Helpers shared by the tests: fixture paths, scratch files, running the
@@ -45,15 +48,37 @@ struct FormatRun
 };
 std::string Summary(const CMediaInfo& info);
 
+// A file opened and probed as the analyser chain does it, for running one
+// format on it: format.Claim(file.Head()), then format.Analyse(nullptr).
+class OpenedFile
+{
+public:
+    // A file that cannot be opened reads as an empty one.
+    explicit OpenedFile(const std::string& path);
+    bool IsOpen() const { return opened; }
+    const FileHead& Head() const { return probed->Head(); }
+
+private:
+    bool opened;
+    std::unique_ptr<ByteSource> source;
+    std::unique_ptr<ProbedFile> probed;
+};
+
+// Runs format on the file at path as the analyser chain would, had it
+// reached that format; setUp may adjust the format before it runs.
 template <class Format>
-FormatRun RunFormat(const std::string& path)
+FormatRun RunFormat(const std::string& path, void (*setUp)(Format&) = nullptr)
 {
     CMediaInfo info;
     FormatRun run{false, false, ""};
+    const OpenedFile file(path);
+    if (file.IsOpen())
     {
         Format format(&info);
-        run.opened = format.Open(FileNameEncoding::FromBytes(path.c_str()));
-        run.analysed = run.opened && format.Analyse(nullptr, nullptr, nullptr);
+        if (setUp != nullptr)
+            setUp(format);
+        run.opened = format.Claim(file.Head());
+        run.analysed = run.opened && format.Analyse(nullptr);
     }
     run.record = Summary(info);
     return run;

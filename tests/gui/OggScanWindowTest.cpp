@@ -18,7 +18,7 @@
 
 #include "tests/gui/WindowFixture.h"
 #include "app/MyApp.h"
-#include "formats/COgm.h"
+#include "gui/GaugeProgress.h"
 #include "gui/MyFrame.h"
 #include "tests/TestFiles.h"
 
@@ -193,12 +193,12 @@ protected:
         ASSERT_TRUE(MakeLongOgm(TestFiles::Data("ogg/ogm-video-vorbis.ogm"), longFile, 1000));
         // The long file is read in milliseconds: events run every
         // millisecond instead of every 50.
-        COgm::SetEventInterval(std::chrono::milliseconds(1));
+        GaugeProgress::SetEventInterval(std::chrono::milliseconds(1));
     }
 
     static void TearDownTestSuite()
     {
-        COgm::SetEventInterval(std::chrono::milliseconds(50));
+        GaugeProgress::SetEventInterval(std::chrono::milliseconds(50));
         unlink(longFile.c_str());
         rmdir(dir.c_str());
     }

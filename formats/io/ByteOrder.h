@@ -1,5 +1,5 @@
-#ifndef VIMETRA_FORMATS_BYTEORDER_H
-#define VIMETRA_FORMATS_BYTEORDER_H
+#ifndef VIMETRA_FORMATS_IO_BYTEORDER_H
+#define VIMETRA_FORMATS_IO_BYTEORDER_H
 
 #include <cmath>
 #include <cstdint>

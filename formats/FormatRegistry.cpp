@@ -1,0 +1,69 @@
+#include "formats/FormatRegistry.h"
+
+#include "formats/CAiff.h"
+#include "formats/CAsf.h"
+#include "formats/CAvi.h"
+#include "formats/CFlac.h"
+#include "formats/CIsoMedia.h"
+#include "formats/CMatroska.h"
+#include "formats/CMp3.h"
+#include "formats/COgm.h"
+#include "formats/CWave.h"
+
+namespace
+{
+template <class Format>
+std::unique_ptr<CFormat> Make(CMediaInfo* info)
+{
+    return std::unique_ptr<CFormat>(new Format(info));
+}
+
+std::vector<FormatRow> MakeRows()
+{
+    return {
+        {"AVI", "avi", {"AVI Video"}, {{"Fichiers AVI", {"avi"}}}, {"video/x-msvideo", "video/avi"},
+         CAvi::Probe, Make<CAvi>},
+        {"Ogg", "ogm", {"OGG Movie", "OGG Audio"},
+         {{"Fichiers Ogg Media", {"ogm"}}, {"Fichiers Ogg", {"ogg", "ogv", "oga", "opus", "spx"}}},
+         {"video/x-ogm+ogg", "video/ogg", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg",
+          "audio/x-speex+ogg"},
+         COgm::Probe, Make<COgm>},
+        {"ASF", "asf", {"ASF Video", "ASF Audio"}, {{"Fichiers Windows Media", {"wmv", "wma", "asf"}}},
+         {"video/x-ms-wmv", "audio/x-ms-wma", "video/x-ms-asf", "application/vnd.ms-asf"}, CAsf::Probe,
+         Make<CAsf>},
+        {"FLAC", "flac", {"FLAC Audio"}, {{"Fichiers FLAC", {"flac"}}}, {"audio/flac", "audio/x-flac"},
+         CFlac::Probe, Make<CFlac>},
+        {"WAVE", "wave", {"WAVE Audio"}, {{"Fichiers WAV", {"wav"}}}, {"audio/x-wav", "audio/wav"}, CWave::Probe,
+         Make<CWave>},
+        {"AIFF", "aiff", {"AIFF Audio"}, {{"Fichiers AIFF", {"aif", "aiff", "aifc"}}},
+         {"audio/x-aiff", "audio/aiff", "audio/x-aifc"}, CAiff::Probe, Make<CAiff>},
+        {"Matroska", "matroska", {"Matroska Video", "Matroska Audio", "WebM Video", "WebM Audio"},
+         {{"Fichiers Matroska et WebM", {"mkv", "mka", "webm"}}},
+         {"video/x-matroska", "audio/x-matroska", "video/webm", "audio/webm"}, CMatroska::Probe,
+         Make<CMatroska>},
+        {"MP4 / QuickTime", "iso", {"MP4 Video", "MP4 Audio", "QuickTime Video", "QuickTime Audio"},
+         {{"Fichiers MP4 et QuickTime", {"mp4", "m4a", "m4v", "m4b", "mov", "3gp"}}},
+         {"video/mp4", "audio/mp4", "audio/x-m4a", "audio/x-m4b", "video/x-m4v", "video/quicktime", "video/3gpp"},
+         CIsoMedia::Probe, Make<CIsoMedia>},
+        {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
+         CMp3::Probe, Make<CMp3>},
+    };
+}
+}
+
+const std::vector<FormatRow>& FormatRegistry::Rows()
+{
+    // Built once, never changed: safe to read from any thread.
+    static const std::vector<FormatRow> rows = MakeRows();
+    return rows;
+}
+
+const FormatRow* FormatRegistry::FindByFuzzTarget(const std::string& name)
+{
+    for (const FormatRow& row : Rows())
+    {
+        if (name == row.fuzzTarget)
+            return &row;
+    }
+    return nullptr;
+}
