@@ -1,14 +1,14 @@
 #include "formats/FormatRegistry.h"
 
-#include "formats/CAiff.h"
-#include "formats/CAsf.h"
-#include "formats/CAvi.h"
-#include "formats/CFlac.h"
-#include "formats/CIsoMedia.h"
-#include "formats/CMatroska.h"
-#include "formats/CMp3.h"
-#include "formats/COgm.h"
-#include "formats/CWave.h"
+#include "formats/aiff/CAiff.h"
+#include "formats/asf/CAsf.h"
+#include "formats/avi/CAvi.h"
+#include "formats/flac/CFlac.h"
+#include "formats/isom/CIsoMedia.h"
+#include "formats/matroska/CMatroska.h"
+#include "formats/mpeg/CMp3.h"
+#include "formats/ogg/COgm.h"
+#include "formats/wave/CWave.h"
 
 namespace
 {

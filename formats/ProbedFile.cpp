@@ -1,6 +1,6 @@
 #include "formats/ProbedFile.h"
 
-#include "formats/Id3v2Tag.h"
+#include "formats/tags/Id3v2Tag.h"
 
 ProbedFile::ProbedFile(ByteSource& source)
     : cache(source), head{cache, cache.Size(), nullptr, 0, 0}

@@ -9,7 +9,7 @@
 
 #include "formats/CAnalyser.h"
 #include "formats/CFormat.h"
-#include "formats/COgm.h"
+#include "formats/ogg/COgm.h"
 #include "formats/FormatRegistry.h"
 #include "formats/ProbedFile.h"
 #include "formats/io/MemorySource.h"

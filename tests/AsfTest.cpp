@@ -19,7 +19,7 @@
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
-#include "formats/CAsf.h"
+#include "formats/asf/CAsf.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 

@@ -17,8 +17,8 @@
 #include "tests/XmlCheck.h"
 #include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
-#include "formats/CAvi.h"
-#include "formats/RiffReader.h"
+#include "formats/avi/CAvi.h"
+#include "formats/io/BlockReader.h"
 #include "formats/io/MemorySource.h"
 #include "model/CMediaInfo.h"
 #include "report/XmlReport.h"
@@ -568,13 +568,13 @@ TEST(AviAnalyse, HeadersAcrossReadBlocks)
     EXPECT_EQ(kXvidMp3Record, RunAvi(XvidMp3Movie(2, kXvid + kMp3, empties)).record);
 }
 
-TEST(RiffReader, ReadsLikeSeekAndReadOnTheFile)
+TEST(BlockReader, ReadsLikeSeekAndReadOnTheFile)
 {
     std::string bytes;
     for (int i = 0; i < 5000; ++i)
         bytes += static_cast<char>(i % 251);
     MemorySource file(bytes);
-    RiffReader reader(file, 10, 5000);
+    BlockReader reader(file, 10, 5000);
     unsigned char got[8];
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/AudioCodecTable.h"
-#include "formats/VideoCodecTable.h"
+#include "formats/codecs/AudioCodecTable.h"
+#include "formats/codecs/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 

@@ -20,8 +20,8 @@
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
-#include "formats/CIsoMedia.h"
-#include "formats/EsDescriptor.h"
+#include "formats/isom/CIsoMedia.h"
+#include "formats/isom/EsDescriptor.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 

@@ -17,7 +17,7 @@
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
 #include "app/FileNameEncoding.h"
-#include "formats/CMatroska.h"
+#include "formats/matroska/CMatroska.h"
 #include "formats/FileHead.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"

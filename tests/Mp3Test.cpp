@@ -9,7 +9,7 @@
 #include <wx/filename.h>
 
 #include "tests/TestFiles.h"
-#include "formats/CMp3.h"
+#include "formats/mpeg/CMp3.h"
 #include "model/CMediaInfo.h"
 
 namespace

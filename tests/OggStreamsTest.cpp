@@ -12,7 +12,7 @@
 
 #include "tests/OggPages.h"
 #include "tests/TestFiles.h"
-#include "formats/COgm.h"
+#include "formats/ogg/COgm.h"
 #include "model/CMediaInfo.h"
 
 // Opus, FLAC, Speex and Theora streams in Ogg, Skeleton streams, chained

@@ -11,8 +11,8 @@
 
 #include "tests/OggPages.h"
 #include "tests/TestFiles.h"
-#include "formats/COgm.h"
-#include "formats/OggPacketCounter.h"
+#include "formats/ogg/COgm.h"
+#include "formats/ogg/OggPacketCounter.h"
 #include "model/CMediaInfo.h"
 
 namespace

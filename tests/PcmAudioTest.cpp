@@ -12,7 +12,7 @@
 
 #include "tests/ByteString.h"
 #include "tests/TestFiles.h"
-#include "formats/AiffCommonChunk.h"
+#include "formats/aiff/AiffCommonChunk.h"
 #include "model/CMediaInfo.h"
 
 namespace

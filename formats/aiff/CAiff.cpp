@@ -1,0 +1,118 @@
+#include "formats/aiff/CAiff.h"
+
+#include <cstring>
+
+
+#include "formats/aiff/AiffCommonChunk.h"
+#include "formats/io/ByteOrder.h"
+#include "formats/io/Rounding.h"
+#include "formats/io/BlockReader.h"
+#include "model/AudioTrack.h"
+#include "model/CMediaInfo.h"
+
+namespace
+{
+// An AIFF file holds a handful of chunks (COMM, SSND, markers, comments,
+// names); a file of millions of tiny chunks is not worth walking.
+const size_t kMaxChunks = 1024;
+
+bool IsCode(const unsigned char* bytes, const char* code)
+{
+    return std::memcmp(bytes, code, 4) == 0;
+}
+}
+
+bool CAiff::Probe(const FileHead& head)
+{
+    return head.length >= 12 && IsCode(head.bytes, "FORM") &&
+           (IsCode(head.bytes + 8, "AIFC") || IsCode(head.bytes + 8, "AIFF"));
+}
+
+bool CAiff::Open(const FileHead& head)
+{
+    if (!Probe(head))
+        return false;
+    compressed = IsCode(head.bytes + 8, "AIFC");
+    return true;
+}
+
+bool CAiff::Analyse(AnalysisProgress*)
+{
+    const int64_t fileLength = file->Length();
+    if (fileLength < 0)
+        return false;
+    const uint64_t length = static_cast<uint64_t>(fileLength);
+    BlockReader reader(file->Source(), 12, length);
+
+    AiffCommonChunk common;
+    bool haveCommon = false;
+    bool haveSound = false;
+    uint64_t soundDeclared = 0;  // sample bytes of "SSND" as declared
+    uint64_t soundPresent = 0;   // those of them that the file holds
+
+    // Every step moves forward by at least the 8 bytes of a chunk header.
+    uint64_t position = 12;
+    for (size_t chunk = 0; chunk < kMaxChunks && !(haveCommon && haveSound); ++chunk)
+    {
+        unsigned char header[8];
+        if (!reader.Seek(position) || reader.Read(header, sizeof header) != sizeof header)
+            break;
+        const uint64_t body = position + 8;
+        const uint64_t size = ByteOrder::Be32(header + 4);
+        const uint64_t inFile = size < length - body ? size : length - body;
+        if (IsCode(header, "COMM") && !haveCommon)
+        {
+            unsigned char bytes[AiffCommonChunk::kCompressedSize];
+            const size_t wanted = inFile < sizeof bytes ? static_cast<size_t>(inFile) : sizeof bytes;
+            const size_t got = reader.Read(bytes, wanted);
+            haveCommon = common.Parse(bytes, got, compressed);
+        }
+        else if (IsCode(header, "SSND") && !haveSound)
+        {
+            // offset and blockSize (32-bit each), then offset bytes before
+            // the first sample.
+            unsigned char fields[8];
+            if (size >= 8 && reader.Read(fields, sizeof fields) == sizeof fields)
+            {
+                const uint64_t skip = 8 + static_cast<uint64_t>(ByteOrder::Be32(fields));
+                haveSound = true;
+                soundDeclared = size > skip ? size - skip : 0;
+                soundPresent = inFile > skip ? inFile - skip : 0;
+            }
+        }
+        if (size > length - body)
+            break;
+        position = body + size + (size & 1);  // chunks are padded to even lengths
+    }
+
+    const uint32_t rate = Rounding::Truncate32(common.sampleRate);
+    if (!haveCommon || common.channels == 0 || rate == 0)
+        return false;
+
+    // A file cut inside its sound data: the share of the frames it holds.
+    double frames = static_cast<double>(common.sampleFrames) * common.FramesPerPacket();
+    if (haveSound && soundPresent < soundDeclared)
+        frames = frames * static_cast<double>(soundPresent) / static_cast<double>(soundDeclared);
+    const double seconds = frames / common.sampleRate;
+
+    uint32_t kbps = 0;
+    if (common.IsUncompressed())
+        kbps = Rounding::Truncate32(common.sampleRate * common.channels * common.sampleSize / 1000.0 + 0.5);
+    else if (haveSound && common.sampleFrames != 0 && common.FramesPerPacket() != 0)
+        kbps = Rounding::Truncate32(static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
+                                         (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()) /
+                                         1000.0 + 0.5);
+
+    const uint32_t index = info->AddAudioTrack();
+    AudioTrack track;
+    std::memset(&track, 0, sizeof track);
+    track.SetCodec(common.CodecText());
+    track.channels = common.channels;
+    track.sampleRate = rate;
+    track.bitrate = kbps;
+    track.duration = Rounding::Truncate32(seconds + 0.5);
+    info->SetAudioTrack(index, track);
+    info->SetDuration(0);
+    info->SetType("AIFF Audio");
+    return true;
+}

@@ -1,0 +1,253 @@
+#include "formats/asf/CAsf.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+
+#include "formats/asf/AsfExtendedStreamProperties.h"
+#include "formats/asf/AsfFileProperties.h"
+#include "formats/asf/AsfGuid.h"
+#include "formats/asf/AsfHeaderExtension.h"
+#include "formats/asf/AsfObjectReader.h"
+#include "formats/asf/AsfStreamBitrates.h"
+#include "formats/asf/AsfStreamProperties.h"
+#include "formats/codecs/AudioCodecTable.h"
+#include "formats/io/ByteOrder.h"
+#include "formats/io/Rounding.h"
+#include "formats/codecs/VideoCodecTable.h"
+#include "model/AudioTrack.h"
+#include "model/CMediaInfo.h"
+
+namespace
+{
+// The Header object's data opens with the number of objects (32-bit, not
+// trusted: the objects are walked by their sizes) and two reserved bytes.
+const uint64_t kHeaderFixedSize = AsfObject::kHeaderSize + 6;
+// A real header holds a few dozen objects; this many means a crafted file.
+const unsigned kMaxObjects = 4096;
+// Bytes read of one object's data at most: what the fields looked at need
+// (codec private data is not), and for Extended Stream Properties room for
+// its names, extension systems and an embedded Stream Properties object.
+const size_t kStreamPropertiesBytes = 512;
+const size_t kExtendedStreamBytes = 65536;
+// Bytes read in all: a real header needs a few kilobytes.
+const size_t kReadBudget = 1 << 20;
+const unsigned kStreams = 128;  // stream numbers are 7 bits
+const uint64_t kUnitsPerSecond = 10000000;  // 100 ns units
+
+// What the objects of the Header object say, gathered before the record is
+// filled: the Header Extension, which gives the frame rates, may come before
+// or after the streams it speaks of.
+class HeaderWalk
+{
+public:
+    explicit HeaderWalk(AsfObjectReader& objectReader)
+        : haveFileProperties(false), fileProperties(), reader(objectReader), objects(0), budget(kReadBudget), seen(),
+          timePerFrame()
+    {
+    }
+
+    // Every object from begin to end, which must follow one another without
+    // a gap; fewer than 24 bytes left over at the end are passed over.
+    bool Walk(uint64_t begin, uint64_t end, bool inExtension)
+    {
+        uint64_t position = begin;
+        while (end - position >= AsfObject::kHeaderSize)
+        {
+            AsfObject object;
+            if (++objects > kMaxObjects || !reader.ReadObject(position, end, object) || !Visit(object, inExtension))
+                return false;
+            position = object.End();
+        }
+        return true;
+    }
+
+    bool haveFileProperties;
+    AsfFileProperties fileProperties;
+    std::vector<AsfStreamProperties> streams;  // audio and video, in file order
+    AsfStreamBitrates bitrates;
+
+    uint64_t TimePerFrame(uint8_t stream) const { return timePerFrame[stream]; }
+
+private:
+    bool Visit(const AsfObject& object, bool inExtension)
+    {
+        const AsfGuid& id = object.guid;
+        const bool known = id == AsfGuid::FileProperties || id == AsfGuid::StreamProperties ||
+                           id == AsfGuid::HeaderExtension || id == AsfGuid::StreamBitrateProperties ||
+                           id == AsfGuid::ExtendedStreamProperties;
+        if (!known)
+            return true;
+        size_t wanted = AsfFileProperties::kSize;
+        if (id == AsfGuid::StreamProperties)
+            wanted = kStreamPropertiesBytes;
+        else if (id == AsfGuid::HeaderExtension)
+            wanted = AsfHeaderExtension::kFixedSize;
+        else if (id == AsfGuid::StreamBitrateProperties)
+            wanted = AsfStreamBitrates::kMaxSize;
+        else if (id == AsfGuid::ExtendedStreamProperties)
+            wanted = kExtendedStreamBytes;
+        std::vector<unsigned char> data;
+        if (!reader.ReadData(object, wanted, data) || data.size() > budget)
+            return false;
+        budget -= data.size();
+        if (inExtension)
+            return id != AsfGuid::ExtendedStreamProperties || ExtendedStream(data);
+        if (id == AsfGuid::FileProperties)
+        {
+            if (haveFileProperties)
+                return true;
+            haveFileProperties = fileProperties.Parse(data.data(), data.size());
+            return haveFileProperties;
+        }
+        if (id == AsfGuid::StreamProperties)
+            return AddStream(data.data(), data.size(), object.DataSize());
+        if (id == AsfGuid::StreamBitrateProperties)
+            return bitrates.Parse(data.data(), data.size());
+        if (id == AsfGuid::HeaderExtension)
+        {
+            AsfHeaderExtension extension;
+            if (!extension.Parse(data.data(), data.size(), object.DataSize()))
+                return false;
+            const uint64_t begin = object.DataStart() + AsfHeaderExtension::kFixedSize;
+            return Walk(begin, begin + extension.dataSize, true);
+        }
+        return true;
+    }
+
+    bool AddStream(const unsigned char* bytes, size_t available, uint64_t declaredSize)
+    {
+        AsfStreamProperties stream = AsfStreamProperties();
+        if (!stream.Parse(bytes, available, declaredSize))
+            return false;
+        // One description per stream number: the first.
+        if (stream.kind != AsfStreamProperties::Other && !seen[stream.streamNumber])
+        {
+            seen[stream.streamNumber] = true;
+            streams.push_back(stream);
+        }
+        return true;
+    }
+
+    bool ExtendedStream(const std::vector<unsigned char>& data)
+    {
+        AsfExtendedStreamProperties extended;
+        if (!extended.Parse(data.data(), data.size()))
+            return false;
+        if (timePerFrame[extended.streamNumber] == 0)
+            timePerFrame[extended.streamNumber] = extended.averageTimePerFrame;
+        if (extended.embeddedObject == 0)
+            return true;
+        // A stream that the Header object does not list has its Stream
+        // Properties object here, after the names and extension systems.
+        const unsigned char* embedded = data.data() + extended.embeddedObject;
+        const size_t room = data.size() - extended.embeddedObject;
+        const uint64_t size = ByteOrder::Le64(embedded + AsfGuid::kSize);
+        if (AsfGuid::Read(embedded) != AsfGuid::StreamProperties || size < AsfObject::kHeaderSize || size > room)
+            return true;
+        const size_t dataSize = static_cast<size_t>(size) - AsfObject::kHeaderSize;
+        return AddStream(embedded + AsfObject::kHeaderSize, dataSize, dataSize);
+    }
+
+    AsfObjectReader& reader;
+    unsigned objects;
+    size_t budget;  // bytes that may still be read
+    bool seen[kStreams];
+    uint64_t timePerFrame[kStreams];
+};
+
+// bit/s in kbit/s, to the nearest unit, halves up.
+uint32_t Kilo(uint64_t bitsPerSecond)
+{
+    return static_cast<uint32_t>((bitsPerSecond + 500) / 1000);
+}
+
+uint32_t Magnitude(int32_t value)
+{
+    // The magnitude of INT32_MIN fits an unsigned 32-bit number.
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+}
+
+bool CAsf::Probe(const FileHead& head)
+{
+    return head.length >= AsfGuid::kSize && AsfGuid::Read(head.bytes) == AsfGuid::Header;
+}
+
+bool CAsf::Open(const FileHead& head)
+{
+    return Probe(head);
+}
+
+bool CAsf::Analyse(AnalysisProgress*)
+{
+    const int64_t length = file->Length();
+    if (length < 0)
+        return false;
+    AsfObjectReader reader(file->Source(), static_cast<uint64_t>(length));
+    // The Header object must be whole; whatever follows it (the Data object
+    // and the indexes) is never looked at.
+    AsfObject header;
+    if (!reader.ReadObject(0, reader.FileLength(), header) || header.size < kHeaderFixedSize)
+        return false;
+    HeaderWalk walk(reader);
+    if (!walk.Walk(kHeaderFixedSize, header.End(), false) || !walk.haveFileProperties)
+        return false;
+    const uint64_t duration = walk.fileProperties.Duration();
+    const uint32_t seconds = Rounding::RoundedRatio(duration, kUnitsPerSecond);
+    if (duration == 0 || walk.streams.empty())
+        return false;
+
+    const AsfStreamProperties* video = nullptr;
+    uint64_t audioKbps = 0;
+    for (const AsfStreamProperties& stream : walk.streams)
+    {
+        if (stream.kind == AsfStreamProperties::Video)
+        {
+            if (video == nullptr)
+                video = &stream;
+            continue;
+        }
+        // The codec's own rate first; the container's estimate, which
+        // counts packet overhead, only when the codec gives none.
+        AudioTrack track;
+        std::memset(&track, 0, sizeof track);
+        const uint16_t tag = stream.wave.CodecTag();
+        track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
+        track.channels = stream.wave.channels;
+        track.sampleRate = stream.wave.samplesPerSec;
+        track.bitrate = stream.wave.avgBytesPerSec != 0 ? Kilo(uint64_t{stream.wave.avgBytesPerSec} * 8)
+                                                        : Kilo(walk.bitrates.average[stream.streamNumber]);
+        track.duration = seconds;
+        info->SetAudioTrack(info->AddAudioTrack(), track);
+        audioKbps += track.bitrate;
+    }
+
+    if (video != nullptr)
+    {
+        const BitmapInfoHeader& bitmap = video->bitmap;
+        info->SetDuration(seconds);
+        info->SetWidth(Magnitude(bitmap.width));
+        info->SetHeight(Magnitude(bitmap.height));
+        const uint64_t timePerFrame = walk.TimePerFrame(video->streamNumber);
+        // Without an Extended Stream Properties object the header does not
+        // give the frame rate: 0, which the reports show as not known.
+        info->SetFrameRate(timePerFrame != 0 ? static_cast<float>(static_cast<double>(kUnitsPerSecond) / timePerFrame)
+                                             : 0.0f);
+        info->SetVideoCodec(FormatVideoCodec(FindVideoCodec(bitmap.compression), bitmap.compression).c_str());
+        uint32_t kbps = Kilo(walk.bitrates.average[video->streamNumber]);
+        if (walk.bitrates.average[video->streamNumber] == 0)
+        {
+            // As for AVI: the data packets over the duration, less the audio.
+            const double total = static_cast<double>(walk.fileProperties.DataBytes()) * 8.0 * kUnitsPerSecond /
+                                 (static_cast<double>(duration) * 1000.0);
+            const uint32_t totalKbps = Rounding::Truncate32(total + 0.5);
+            kbps = audioKbps > totalKbps ? 0 : static_cast<uint32_t>(totalKbps - audioKbps);
+        }
+        info->SetVideoBitrate(kbps);
+    }
+    info->SetType(video != nullptr ? "ASF Video" : "ASF Audio");
+    return true;
+}

@@ -1,0 +1,359 @@
+#include "formats/avi/CAvi.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+
+#include "formats/codecs/AudioCodecTable.h"
+#include "formats/avi/AviMainHeader.h"
+#include "formats/avi/AviStreamHeader.h"
+#include "formats/riff/BitmapInfoHeader.h"
+#include "formats/io/ByteOrder.h"
+#include "formats/io/Rounding.h"
+#include "formats/mpeg/MpegFrameHeader.h"
+#include "formats/io/BlockReader.h"
+#include "formats/codecs/VideoCodecTable.h"
+#include "formats/riff/WaveFormatEx.h"
+#include "model/AudioTrack.h"
+#include "model/CMediaInfo.h"
+
+namespace
+{
+bool IsFourCC(const char* bytes, const char* code)
+{
+    return std::memcmp(bytes, code, 4) == 0;
+}
+
+// Frames per second from the frame period in microseconds; a period of 0
+// gives an infinite rate.
+float FrameRate(uint32_t microSecPerFrame)
+{
+    if (microSecPerFrame == 0)
+        return std::numeric_limits<float>::infinity();
+    return static_cast<float>(1000000.0 / microSecPerFrame);
+}
+
+// kbit/s of the whole file: the stored frame rate times the bytes of the
+// "movi" list (its 4-byte type included), over the frame count.
+uint32_t TotalBitrate(float frameRate, uint32_t moviSize, uint32_t totalFrames)
+{
+    const double kbps = static_cast<double>(frameRate) * moviSize * 8.0 / (static_cast<double>(totalFrames) * 1000.0);
+    return Rounding::Truncate32(kbps + 0.5);
+}
+
+bool ReadU32(BlockReader& reader, uint32_t& value)
+{
+    unsigned char bytes[4];
+    if (reader.Read(bytes, sizeof bytes) == 0)
+        return false;
+    value = ByteOrder::Le32(bytes);
+    return true;
+}
+
+// Reads a four-character code and compares it with the expected one.
+bool ReadCode(BlockReader& reader, const char* expected)
+{
+    char code[8];
+    const size_t count = std::strlen(expected);
+    return reader.Read(code, count) != 0 && std::memcmp(code, expected, count) == 0;
+}
+
+// A chunk identifier: four printable ASCII characters, spaces included.
+bool IsChunkId(const char* id)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (id[i] < 0x20 || id[i] > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// MPEG audio in AVI: the MPEG-1 Layer I/II and the MPEG Layer III format tags.
+bool IsMpegAudio(uint16_t formatTag)
+{
+    return formatTag == 0x0050 || formatTag == 0x0055;
+}
+
+// The stream number that a movi chunk's identifier opens with ("01wb").
+bool ChunkStream(const char* id, uint32_t& stream)
+{
+    if (id[0] < '0' || id[0] > '9' || id[1] < '0' || id[1] > '9')
+        return false;
+    stream = static_cast<uint32_t>((id[0] - '0') * 10 + (id[1] - '0'));
+    return true;
+}
+
+// How many chunks at the start of "movi" are looked at for the rates that
+// audio streams do not declare, and how many frames of each stream must
+// agree: a variable-bitrate stream changes rate within its first frames.
+const int kRateChunks = 64;
+const int kRateFrames = 8;
+
+// nAvgBytesPerSec in kbit/s, to the nearest unit (bytes × 8 is a multiple of
+// 8, so a remainder of exactly 500 cannot occur).
+uint32_t AudioBitrate(uint32_t avgBytesPerSec)
+{
+    return static_cast<uint32_t>((static_cast<uint64_t>(avgBytesPerSec) * 8 + 500) / 1000);
+}
+
+// The fields of a "strf" chunk that the analysis needs are its first bytes,
+// up to biCompression at offset 16 of a BITMAPINFOHEADER and
+// nAvgBytesPerSec at offset 8 of a WAVEFORMATEX. A structure cut short
+// reads as zeros past the end of the file, as long as the file reaches
+// into that last field.
+const size_t kLastVideoField = 16;
+const size_t kLastAudioField = 8;
+}
+
+bool CAvi::Probe(const FileHead& head)
+{
+    // "RIFF" size "AVI " "LIST" size "hdrl" "avih"
+    return head.Has(0, "RIFF", 4) && head.Has(8, "AVI LIST", 8) && head.Has(20, "hdrlavih", 8);
+}
+
+bool CAvi::Open(const FileHead& head)
+{
+    return Probe(head);
+}
+
+bool CAvi::ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chunk)
+{
+    if (!ReadU32(reader, chunk.size))
+        return false;
+    chunk.start = reader.Tell();
+    unsigned char bytes[AviMainHeader::kSize];
+    const size_t got = reader.Read(bytes, sizeof bytes);
+    if (got == 0)
+        return false;
+    headersWhole = header.Parse(bytes, got);
+    info->SetFrameRate(FrameRate(header.microSecPerFrame));
+    info->SetWidth(header.width);
+    info->SetHeight(header.height);
+    return true;
+}
+
+CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chunk)
+{
+    // A file cut before this list (a partial download) ends the streams.
+    char id[4];
+    if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
+        return FileEnds;
+    if (!IsFourCC(id, "LIST") || !ReadU32(reader, chunk.size))
+        return Broken;
+    chunk.start = reader.Tell();
+    uint32_t headerSize;
+    if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
+        return Broken;
+    const uint64_t headerStart = reader.Tell();
+    unsigned char bytes[AviStreamHeader::kSize];
+    const size_t got = reader.Read(bytes, sizeof bytes);
+    if (got == 0)
+        return Broken;
+    AviStreamHeader header;
+    if (!header.Parse(bytes, got))
+        headersWhole = false;
+
+    // "strf" follows "strh" directly, its data after a 4-byte chunk size.
+    if (header.IsVideo())
+    {
+        info->SetDuration(header.Seconds());
+        unsigned char format[BitmapInfoHeader::kSize];
+        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+            return Broken;
+        const size_t formatBytes = reader.Read(format, sizeof format);
+        if (formatBytes <= kLastVideoField)
+            return Broken;
+        if (formatBytes < kLastVideoField + 4)
+            headersWhole = false;
+        BitmapInfoHeader bitmap;
+        bitmap.Parse(format, formatBytes);
+        // An unknown compression code (0 for plain bitmaps) falls back to
+        // the stream's handler, which is then shown whether known or not.
+        const char* shown = bitmap.compression;
+        const char* description = FindVideoCodec(bitmap.compression);
+        if (description == nullptr)
+        {
+            shown = header.handler;
+            description = FindVideoCodec(header.handler);
+        }
+        info->SetVideoCodec(FormatVideoCodec(description, shown).c_str());
+    }
+    else if (header.IsAudio())
+    {
+        // The entry exists before its "strf" is checked: a failure below
+        // leaves it zeroed in the record.
+        const uint32_t index = info->AddAudioTrack();
+        unsigned char format[WaveFormatEx::kSize];
+        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+            return Broken;
+        const size_t formatBytes = reader.Read(format, sizeof format);
+        if (formatBytes <= kLastAudioField)
+            return Broken;
+        if (formatBytes < kLastAudioField + 4)
+            headersWhole = false;
+        WaveFormatEx wave;
+        wave.Parse(format, formatBytes);
+        AudioTrack track;
+        std::memset(&track, 0, sizeof track);
+        track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
+        track.channels = wave.channels;
+        track.sampleRate = wave.samplesPerSec;
+        track.bitrate = AudioBitrate(wave.avgBytesPerSec);
+        track.duration = header.Seconds();
+        info->SetAudioTrack(index, track);
+        if (wave.avgBytesPerSec == 0)
+            unknownRates.push_back(UnknownRate{index, stream, wave.formatTag, track, false});
+    }
+    // Text, MIDI and other streams are passed over.
+    return Done;
+}
+
+bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)
+{
+    // Through whatever the header list and the file hold before "movi"
+    // ("JUNK", "LIST" "INFO", "IDIT", "LIST" "odml", ...), nesting not told
+    // apart. The walk ends, without "movi", at the end of the file, at a
+    // chunk that claims more than the file holds (the file was cut inside
+    // it) or at bytes that are no chunk identifier.
+    for (;;)
+    {
+        char id[4];
+        uint64_t next = chunk.start + chunk.size;
+        if (!reader.Seek(next) || reader.Read(id, 4) < 4)
+            return false;
+        // A chunk of odd size is followed by a pad byte, which not every
+        // writer adds.
+        if (!IsChunkId(id) && (chunk.size & 1) != 0)
+        {
+            ++next;
+            if (!reader.Seek(next) || reader.Read(id, 4) < 4)
+                return false;
+        }
+        if (!IsChunkId(id))
+            return false;
+        unsigned char size[4];
+        if (reader.Read(size, 4) < 4)
+            return false;
+        chunk.start = reader.Tell();
+        chunk.size = ByteOrder::Le32(size);
+        char type[4];
+        if (IsFourCC(id, "LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
+            return true;
+        if (chunk.start + chunk.size > fileLength)
+            return false;
+    }
+}
+
+void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
+{
+    struct Frames
+    {
+        int seen = 0;
+        uint32_t bitrate = 0;
+        bool agree = true;
+    };
+    std::vector<Frames> frames(unknownRates.size());
+    uint64_t position = movi.start + 4;
+    const uint64_t end = movi.start + movi.size < fileLength ? movi.start + movi.size : fileLength;
+    for (int chunks = 0; chunks < kRateChunks && position + 8 <= end; ++chunks)
+    {
+        char id[4];
+        unsigned char size[4];
+        if (!reader.Seek(position) || reader.Read(id, 4) < 4 || reader.Read(size, 4) < 4)
+            break;
+        const uint32_t length = ByteOrder::Le32(size);
+        // "LIST" "rec " groups chunks: step into it.
+        if (IsFourCC(id, "LIST"))
+        {
+            position += 12;
+            continue;
+        }
+        uint32_t stream;
+        for (size_t i = 0; i < unknownRates.size() && ChunkStream(id, stream); ++i)
+        {
+            if (unknownRates[i].stream != stream || !IsMpegAudio(unknownRates[i].formatTag) ||
+                frames[i].seen >= kRateFrames)
+                continue;
+            // Muxers start each chunk with a frame.
+            unsigned char bytes[4];
+            MpegFrameHeader header;
+            const bool valid =
+                length >= 4 && reader.Read(bytes, 4) == 4 && header.Parse(bytes) && header.Bitrate() != 0;
+            if (!valid || (frames[i].seen > 0 && header.Bitrate() != frames[i].bitrate))
+                frames[i].agree = false;
+            else
+                frames[i].bitrate = header.Bitrate();
+            ++frames[i].seen;
+        }
+        position += 8 + static_cast<uint64_t>(length) + (length & 1);
+    }
+    for (size_t i = 0; i < unknownRates.size(); ++i)
+    {
+        if (frames[i].seen == 0 || !frames[i].agree)
+            continue;
+        unknownRates[i].track.bitrate = frames[i].bitrate;
+        unknownRates[i].known = true;
+        info->SetAudioTrack(unknownRates[i].index, unknownRates[i].track);
+    }
+}
+
+void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
+{
+    for (const UnknownRate& unknown : unknownRates)
+    {
+        // An audio stream of unknown rate: the video's share of the total
+        // cannot be told.
+        if (!unknown.known)
+        {
+            info->SetVideoBitrate(0);
+            return;
+        }
+    }
+    const uint32_t total = TotalBitrate(info->GetFrameRate(), moviSize, header.totalFrames);
+    uint64_t audio = 0;
+    for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
+        audio += info->GetAudioBitrate(i);
+    // Audio declared above the total leaves nothing for the video.
+    info->SetVideoBitrate(audio > total ? 0 : static_cast<uint32_t>(total - audio));
+}
+
+bool CAvi::Analyse(AnalysisProgress*)
+{
+    // Positions are 64-bit: start + size cannot wrap, and a position past
+    // the end of the file fails, so each step of the walks moves forward by
+    // at least the 8 bytes of a chunk header and ends within the file.
+    const int64_t length = file->Length();
+    if (length < 0)
+        return false;
+    fileLength = static_cast<uint64_t>(length);
+    BlockReader reader(file->Source(), 28, fileLength);
+
+    AviMainHeader header;
+    Chunk chunk;
+    if (!ReadMainHeader(reader, header, chunk))
+        return false;
+    // A file cut short after whole headers (a partial download) keeps what
+    // they say; the bitrate of a file cut before "movi" is not known.
+    Step streams = Done;
+    for (uint32_t stream = 0; stream < header.streams && streams == Done; ++stream)
+        streams = ReadStreamList(reader, stream, chunk);
+    if (streams == Broken)
+        return false;
+    // Headers cut inside a field read as zeros: nothing to report then.
+    const bool moviFound = streams == Done && WalkToMovi(reader, chunk);
+    if (!moviFound && !headersWhole)
+        return false;
+    if (moviFound)
+    {
+        ReadUnknownRates(reader, chunk);
+        SetBitrates(header, chunk.size);
+    }
+    else
+    {
+        info->SetVideoBitrate(0);
+    }
+    info->SetType("AVI Video");
+    return true;
+}

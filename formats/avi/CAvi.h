@@ -1,0 +1,79 @@
+#ifndef VIMETRA_FORMATS_AVI_CAVI_H
+#define VIMETRA_FORMATS_AVI_CAVI_H
+
+#include <cstdint>
+#include <vector>
+
+#include "formats/CFormat.h"
+#include "model/AudioTrack.h"
+
+struct AviMainHeader;
+class BlockReader;
+
+// AVI files (RIFF form "AVI "). Looks at the main header, the stream headers
+// and the size of the "movi" list only, jumping from chunk to chunk, so the
+// size of the file does not matter. A file cut short after its stream
+// headers (a partial download) is still reported, from its headers.
+class CAvi : public CFormat
+{
+public:
+    explicit CAvi(CMediaInfo* info) : CFormat(info) {}
+
+    // Fills the record. The gauge, cancel button and application are unused.
+    bool Analyse(AnalysisProgress* progress) override;
+    // Checks "RIFF" ? "AVI LIST" ? "hdrlavih" and leaves the file at offset 28.
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
+
+private:
+    // Where the walk stands: the data start and declared size of the chunk
+    // last entered. The next chunk starts at start + size.
+    struct Chunk
+    {
+        uint64_t start;
+        uint32_t size;
+    };
+
+    // How a step of the analysis ended: done, the file ended first (a
+    // partial file), or the structure is not what it must be.
+    enum Step
+    {
+        Done,
+        FileEnds,
+        Broken
+    };
+
+    // An audio stream that declares no average rate (nAvgBytesPerSec 0, as
+    // muxers write variable-bitrate MP3): its entry, waiting for a rate
+    // read from the stream's first chunks.
+    struct UnknownRate
+    {
+        uint32_t index;   // of the entry in the record
+        uint32_t stream;  // number of the stream, which names its chunks
+        uint16_t formatTag;
+        AudioTrack track;
+        bool known;  // read from the stream's frames
+    };
+
+    // The "avih" chunk: frame rate and picture size into the record.
+    bool ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chunk);
+    // One "LIST" "strl" behind chunk: its "strh" and, for video and audio,
+    // its "strf", into the record. chunk becomes the stream list.
+    Step ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chunk);
+    // Steps from chunk to chunk up to the "movi" list; chunk becomes it.
+    // False when the file holds none (cut or damaged before it).
+    bool WalkToMovi(BlockReader& reader, Chunk& chunk);
+    // The bitrates of the streams in unknownRates, from their first chunks
+    // in the "movi" list that chunk is.
+    void ReadUnknownRates(BlockReader& reader, const Chunk& movi);
+    // The video bitrate: the whole "movi" list over the duration, less the
+    // audio streams' bitrates; 0 when an audio bitrate is unknown.
+    void SetBitrates(const AviMainHeader& header, uint32_t moviSize);
+
+    std::vector<UnknownRate> unknownRates;
+    uint64_t fileLength = 0;
+    bool headersWhole = true;  // no header field was cut by the end of the file
+};
+
+#endif

@@ -1,0 +1,26 @@
+#ifndef VIMETRA_FORMATS_FLAC_CFLAC_H
+#define VIMETRA_FORMATS_FLAC_CFLAC_H
+
+#include <cstdint>
+
+#include "formats/CFormat.h"
+
+// Native FLAC files ("fLaC", also behind ID3v2 tags). Reads the metadata
+// blocks only (see FlacStreamInfo), so the size of the file does not matter.
+class CFlac : public CFormat
+{
+public:
+    explicit CFlac(CMediaInfo* info) : CFormat(info) {}
+
+    // Fills the record. The gauge, cancel button and application are unused.
+    bool Analyse(AnalysisProgress* progress) override;
+    // Checks "fLaC" at the start of the file or right behind its ID3v2 tags.
+    bool Open(const FileHead& head) override;
+    // Whether the head can be of this format; Open decides.
+    static bool Probe(const FileHead& head);
+
+private:
+    uint64_t start = 0;  // offset of "fLaC"
+};
+
+#endif

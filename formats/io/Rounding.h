@@ -1,0 +1,61 @@
+#ifndef VIMETRA_FORMATS_IO_ROUNDING_H
+#define VIMETRA_FORMATS_IO_ROUNDING_H
+
+#include <cmath>
+#include <cstdint>
+
+// Bringing computed values into the unsigned 32-bit fields of the record:
+// every analyser rounds its durations and bitrates here.
+namespace Rounding
+{
+// A non-negative value truncated toward zero into 32 bits. Anything that
+// does not fit (a division by zero, an infinite frame rate, a negative or
+// absurd header value) gives 0 rather than undefined behaviour.
+inline uint32_t Truncate32(double value)
+{
+    if (!std::isfinite(value) || value < 0.0 || value >= 4294967296.0)
+        return 0;
+    return static_cast<uint32_t>(value);
+}
+
+// Unlike Truncate32, negative values and values past 2^32 keep their low 32
+// bits, as a conversion through a signed 64-bit integer gives them: the Ogg
+// analyser stores its durations and rates that way. Only a value that is not
+// finite or lies outside the signed 64-bit range gives 0.
+inline uint32_t Low32(long double value)
+{
+    if (!std::isfinite(value) || value < -9223372036854775808.0L || value >= 9223372036854775808.0L)
+        return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+// numerator / denominator to the nearest whole number, halves up, exact in
+// integers (the remainder is below the denominator, so comparing it with
+// the rest of the denominator cannot overflow). 0 when the denominator is 0
+// or the result does not fit 32 bits.
+inline uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
+{
+    if (denominator == 0)
+        return 0;
+    uint64_t quotient = numerator / denominator;
+    const uint64_t remainder = numerator % denominator;
+    if (remainder >= denominator - remainder)
+        ++quotient;
+    return quotient > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(quotient);
+}
+
+// Seconds to the nearest whole second, halves up, as every analyser rounds
+// its durations.
+inline uint32_t RoundSeconds(double seconds)
+{
+    return Truncate32(seconds + 0.5);
+}
+
+// kbit/s (1 kbit = 1000 bits) from bit/s, to the nearest unit.
+inline uint32_t Kbps(double bitsPerSecond)
+{
+    return Truncate32(bitsPerSecond / 1000.0 + 0.5);
+}
+}
+
+#endif

@@ -1,0 +1,262 @@
+#include "formats/mpeg/CMp3.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+
+#include "formats/io/ByteOrder.h"
+#include "formats/io/Rounding.h"
+#include "formats/mpeg/MpegFrameHeader.h"
+#include "formats/mpeg/MpegVbrTag.h"
+#include "model/CMediaInfo.h"
+
+namespace
+{
+// The longest frame: MPEG-1 Layer II at 384 kbit/s and 32000 Hz, 1728
+// bytes, one more with padding. The search reads this much beyond its last
+// candidate to see the next header.
+const size_t kMaxFrameLength = 1729;
+
+// An ID3v1 tag: the last 128 bytes of the file, starting "TAG".
+const uint64_t kId3v1Size = 128;
+
+// Signatures at the start of files that are surely no MPEG audio stream:
+// executables and libraries (whose tables of jumps repeat byte patterns at
+// fixed strides, which can pass for a run of frames), archives, compressed
+// data, documents and pictures.
+const struct
+{
+    const char* bytes;
+    size_t size;
+} kOtherFormats[] = {
+    {"\x7F" "ELF", 4},          // ELF executables, libraries and objects
+    {"!<arch>\n", 8},           // static libraries
+    {"MZ", 2},                  // DOS and Windows executables
+    {"\xFE\xED\xFA\xCE", 4},    // Mach-O, both byte orders, 32 and 64 bits
+    {"\xFE\xED\xFA\xCF", 4},
+    {"\xCE\xFA\xED\xFE", 4},
+    {"\xCF\xFA\xED\xFE", 4},
+    {"\xCA\xFE\xBA\xBE", 4},    // Java classes, universal Mach-O
+    {"\x1F\x8B", 2},            // gzip
+    {"BZh", 3},                 // bzip2
+    {"\xFD" "7zXZ\0", 6},        // xz
+    {"\x28\xB5\x2F\xFD", 4},    // zstd
+    {"PK\x03\x04", 4},           // zip
+    {"7z\xBC\xAF\x27\x1C", 6},   // 7-Zip
+    {"%PDF", 4},
+    {"\x89PNG", 4},
+    {"GIF8", 4},
+    {"SQLite format 3", 16},
+    {"Xcur", 4},                // X cursors: rows of ARGB pixels repeat too
+    {"\xDA\xDA\xFE\xCA", 4},    // Java runtime images (lib/modules)
+    {"\xDE\x12\x04\x95", 4},    // gettext message catalogues, both byte orders
+    {"\x95\x04\x12\xDE", 4},
+};
+
+bool OpensAnotherFormat(const unsigned char* bytes, size_t size)
+{
+    for (const auto& other : kOtherFormats)
+    {
+        if (size >= other.size && std::memcmp(bytes, other.bytes, other.size) == 0)
+            return true;
+    }
+    return false;
+}
+}
+
+bool CMp3::IsFrameHeader(const unsigned char b[4])
+{
+    return MpegFrameHeader::IsValid(b);
+}
+
+bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart)
+{
+    MpegFrameHeader header;
+    if (offset + 4 > size || !header.Parse(buffer + offset))
+        return false;
+    // Free format: no length to check anything against.
+    const uint32_t length = header.FrameLength();
+    if (length == 0)
+        return false;
+    // The frames that follow, each at the length its predecessor gives: one
+    // for a header at the search start, four for one behind bytes that are
+    // not audio, where tables of fixed-size records can repeat a pattern
+    // (two took jump tables and image indexes for Layer I streams).
+    const int wanted = offset == 0 ? 1 : 4;
+    int followers = 0;
+    MpegFrameHeader current = header;
+    for (size_t at = offset; followers < wanted; ++followers)
+    {
+        const size_t next = at + current.FrameLength();
+        MpegFrameHeader following;
+        if (next + 4 > size || !following.Parse(buffer + next) || !header.SameStream(following) ||
+            following.FrameLength() == 0)
+            break;
+        // Layers I and II keep one bitrate: decoders need not follow a
+        // switch there (ISO/IEC 11172-3), so encoders never make one, and
+        // a run that switches is no stream.
+        if (header.layer < 2 && following.bitrateIndex != header.bitrateIndex)
+            break;
+        at = next;
+        current = following;
+    }
+    if (followers == wanted)
+        return true;
+    MpegVbrTag tag;
+    if (tag.Parse(header, buffer + offset, offset + length <= size ? length : size - offset))
+        return true;
+    // A file of one frame: it ends the file, or stands before an ID3v1 tag.
+    const uint64_t end = bufferStart + offset + length;
+    return offset == 0 && (end == fileLength || (end + kId3v1Size == fileLength && AudioEnd() == end));
+}
+
+bool CMp3::Probe(const FileHead& head)
+{
+    return head.size > 0 && !OpensAnotherFormat(head.bytes, head.length < 16 ? head.length : 16);
+}
+
+bool CMp3::Open(const FileHead& head)
+{
+    if (!Probe(head))
+        return false;
+    fileLength = head.size;
+    const uint64_t start = head.tagEnd;
+    if (start >= fileLength)
+        return false;
+    // One read covers every candidate and the frame behind the last one.
+    std::vector<unsigned char> buffer(kSearchLength + kMaxFrameLength + 4);
+    const size_t got = file->Source().ReadAt(start, buffer.data(), buffer.size());
+    for (size_t i = 0; i < kSearchLength && i + 4 <= got; ++i)
+    {
+        if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start))
+        {
+            frameStart = start + i;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t CMp3::AudioEnd()
+{
+    unsigned char tag[3];
+    if (fileLength >= kId3v1Size && file->Seek(fileLength - kId3v1Size) &&
+        file->Read(tag, sizeof tag) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
+        return fileLength - kId3v1Size;
+    return fileLength;
+}
+
+CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
+{
+    FrameCount count{false, 0, 0};
+    const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !file->Seek(audioStart) ||
+        file->Read(buffer.data(), size) != size)
+        return count;
+    // Up to the first bytes that are no frame of the stream (a tag, junk,
+    // the end of what was read).
+    size_t at = 0;
+    uint64_t frames = 0;
+    MpegFrameHeader frame;
+    while (at + 4 <= size && frame.Parse(&buffer[at]) && header.SameStream(frame) && frame.FrameLength() != 0)
+    {
+        count.varies = count.varies || frame.bitrateIndex != header.bitrateIndex;
+        at += frame.FrameLength();
+        ++frames;
+    }
+    if (!count.varies || at == 0)
+        return FrameCount{false, 0, 0};
+    if (at >= size && size == kWalkLength && at < audioBytes)
+    {
+        // A stream longer than the part walked: its frames in proportion to
+        // the bytes (an estimate).
+        count.frames = static_cast<uint64_t>(double(frames) * audioBytes / at);
+        count.bytes = audioBytes;
+    }
+    else
+    {
+        // The frames walked, and only their bytes: what follows where the
+        // frames stop (a tag, junk, damage) is no audio of theirs, and
+        // charging it to them would state an absurd average.
+        count.frames = frames;
+        count.bytes = at < audioBytes ? at : audioBytes;
+    }
+    return count;
+}
+
+void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
+                     uint64_t audioBytes)
+{
+    AudioTrack track;
+    std::memset(&track, 0, sizeof track);
+    const std::string codec = std::string("MPEG") + (header.IsMpeg1() ? "1" : "2") + " Layer " +
+                              std::to_string(header.layer + 1) + (vbr ? " (VBR)" : "");
+    track.SetCodec(codec);
+    track.channels = header.Channels();
+    track.sampleRate = header.SampleRate();
+
+    // The length of the frames when they are counted, the average bitrate
+    // of a variable-bitrate stream over it, rounded once. Else the bitrate
+    // of the first audio frame, and the bytes at that rate.
+    const double seconds = frames != 0 ? double(frames) * header.SamplesPerFrame() / header.SampleRate() : 0.0;
+    if (vbr && seconds > 0.0)
+        track.bitrate = Rounding::Truncate32(double(audioBytes) * 8.0 / seconds / 1000.0 + 0.5);
+    else
+        track.bitrate = audioHeader.Bitrate();
+    if (seconds > 0.0)
+        track.duration = Rounding::Truncate32(seconds);
+    else if (track.bitrate != 0)
+        track.duration = Rounding::Truncate32(double(audioBytes) * 8.0 / (double(track.bitrate) * 1000.0));
+    info->SetAudioTrack(info->AddAudioTrack(), track);
+}
+
+bool CMp3::Analyse(AnalysisProgress*)
+{
+    unsigned char frame[kMaxFrameLength];
+    MpegFrameHeader header;
+    if (!file->Seek(frameStart))
+        return false;
+    const size_t got = file->Read(frame, sizeof frame);
+    if (got < 4 || !header.Parse(frame))
+        return false;
+    const uint32_t length = header.FrameLength();
+    MpegVbrTag tag;
+    tag.Parse(header, frame, length < got ? length : got);
+
+    // A tag's frame holds no audio: the audio, and the bitrate of a
+    // constant-bitrate stream, begin with the frame behind it.
+    uint64_t audioStart = frameStart;
+    MpegFrameHeader audioHeader = header;
+    if (tag.kind != MpegVbrTag::None)
+    {
+        audioStart = frameStart + length;
+        unsigned char next[4];
+        MpegFrameHeader following;
+        if (file->Seek(audioStart) && file->Read(next, 4) == 4 &&
+            following.Parse(next) && header.SameStream(following))
+            audioHeader = following;
+    }
+    const uint64_t audioEnd = AudioEnd();
+    uint64_t audioBytes = audioEnd > audioStart ? audioEnd - audioStart : 0;
+    if (tag.kind != MpegVbrTag::None)
+    {
+        // The tag's byte count includes its own frame, which holds no
+        // audio; it is trusted over the file's size, which may hold more
+        // than the stream.
+        if (tag.bytes > length)
+            audioBytes = tag.bytes - length;
+        FillTrack(header, audioHeader, tag.IsVbr(), tag.frames, audioBytes);
+    }
+    else
+    {
+        // No tag: a stream whose bitrate varies is counted frame by frame.
+        const FrameCount count = CountFrames(header, audioStart, audioBytes);
+        FillTrack(header, audioHeader, count.varies, count.frames, count.varies ? count.bytes : audioBytes);
+    }
+    info->SetDuration(0);
+    info->SetType("MPEG Audio");
+    return true;
+}

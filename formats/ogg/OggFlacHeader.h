@@ -1,0 +1,30 @@
+#ifndef VIMETRA_FORMATS_OGG_OGGFLACHEADER_H
+#define VIMETRA_FORMATS_OGG_OGGFLACHEADER_H
+
+#include <cstddef>
+#include <cstdint>
+
+// The first packet of a FLAC stream in Ogg (the FLAC-to-Ogg mapping 1.0):
+//   offset 0   1  0x7F
+//          1   4  "FLAC"
+//          5   1  mapping major version (1)
+//          6   1  mapping minor version
+//          7   2  number of header packets that follow, big-endian (0 = unknown)
+//          9   4  "fLaC"
+//         13   4  metadata block header: last-block flag and type (0,
+//                 STREAMINFO) in the first byte, 24-bit length (34)
+//         17  34  STREAMINFO
+// Granule positions count samples (inter-channel) at the stream's rate.
+struct OggFlacHeader
+{
+    static const size_t kSize = 51;
+
+    uint32_t sampleRate;     // Hz, 20 bits, never 0 in a valid stream
+    uint16_t channels;       // 1 to 8
+    uint16_t bitsPerSample;  // 4 to 32
+    uint64_t totalSamples;   // 36 bits; 0 when unknown
+
+    bool Parse(const unsigned char* bytes, size_t size);
+};
+
+#endif
