@@ -18,7 +18,7 @@ struct FileHead
     size_t length;                // how many bytes that is
     uint64_t tagEnd;              // behind every ID3v2 tag at the start; 0 without
 
-    static const size_t kProbeLength = 65536;
+    static constexpr size_t kProbeLength = 65536;
 
     // Whether the head begins with text at offset.
     bool Has(size_t offset, const char* text, size_t textLength) const;

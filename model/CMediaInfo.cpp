@@ -46,7 +46,18 @@ uint32_t CMediaInfo::AddAudioTrack()
         std::_Exit(-1);
     audioTracks = static_cast<AudioTrack*>(grown);
     std::memset(&audioTracks[audioTrackCount], 0, sizeof(AudioTrack));
+    audioDetails.emplace_back();
     return audioTrackCount++;
+}
+
+StreamDetails* CMediaInfo::AudioDetails(uint32_t index)
+{
+    return index < audioDetails.size() ? &audioDetails[index] : nullptr;
+}
+
+const StreamDetails* CMediaInfo::AudioDetails(uint32_t index) const
+{
+    return index < audioDetails.size() ? &audioDetails[index] : nullptr;
 }
 
 void CMediaInfo::SetAudioTrack(uint32_t index, const AudioTrack& track)

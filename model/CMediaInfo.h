@@ -3,10 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "model/AudioTrack.h"
+#include "model/Integrity.h"
+#include "model/StreamDetails.h"
+#include "model/TagList.h"
 
 // What an analyser found inside one file. The texts are ISO 8859-1 bytes;
 // presenters convert them (see TextEncoding). A duration of 0 means that the
@@ -49,6 +53,19 @@ public:
     uint32_t GetAudioSampleRate(uint32_t index) const;
     uint32_t GetAudioDuration(uint32_t index) const;
 
+    // Beyond the fixed fields: the file's tags, what the container says of
+    // the video stream and of each audio track (same index as the track),
+    // and whether the file was whole. No report prints them yet.
+    TagList& FileTags() { return fileTags; }
+    const TagList& FileTags() const { return fileTags; }
+    StreamDetails& VideoDetails() { return videoDetails; }
+    const StreamDetails& VideoDetails() const { return videoDetails; }
+    // Null for an index with no track.
+    StreamDetails* AudioDetails(uint32_t index);
+    const StreamDetails* AudioDetails(uint32_t index) const;
+    Integrity& GetIntegrity() { return integrity; }
+    const Integrity& GetIntegrity() const { return integrity; }
+
     // The duration text of every presenter, "1 h 2 min 5 s" for 3725
     // seconds: hours not wrapped, minutes and seconds 0 to 59. ASCII.
     static std::string DurationText(uint32_t seconds);
@@ -68,6 +85,10 @@ private:
     uint32_t videoBitrate;
     uint32_t audioTrackCount;
     AudioTrack* audioTracks;
+    TagList fileTags;
+    StreamDetails videoDetails;
+    std::vector<StreamDetails> audioDetails;  // one per audio track
+    Integrity integrity;
 };
 
 #endif

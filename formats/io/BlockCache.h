@@ -24,7 +24,7 @@ public:
     void AdviseSequential(bool sequential) override { source.AdviseSequential(sequential); }
     uint64_t Requests() const override { return source.Requests(); }
 
-    static const size_t kBlockSize = 16384;
+    static constexpr size_t kBlockSize = 16384;
 
 private:
     // Copies what [blockStart, blockStart + block.size()) or the head hold

@@ -1,0 +1,205 @@
+// The byte sources under every analysis: what they read, how many requests
+// they make, and that the program opens each file once.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "formats/CAnalyser.h"
+#include "formats/ProbedFile.h"
+#include "formats/io/BlockCache.h"
+#include "formats/io/FileSource.h"
+#include "formats/io/MemorySource.h"
+#include "model/CMediaInfo.h"
+#include "tests/TestFiles.h"
+
+namespace
+{
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+std::string ReadThrough(ByteSource& source, uint64_t offset, size_t length)
+{
+    std::string got(length, '\0');
+    got.resize(source.ReadAt(offset, &got[0], length));
+    return got;
+}
+}
+
+TEST(BlockCache, ReadsWhatTheSourceHoldsWithFewRequests)
+{
+    const std::string bytes = Pattern(200000);
+    MemorySource memory(bytes);
+    BlockCache cache(memory);
+    ASSERT_EQ(FileHead::kProbeLength, cache.Head(FileHead::kProbeLength).size());
+    EXPECT_EQ(1u, memory.Requests());
+
+    const struct
+    {
+        uint64_t offset;
+        size_t length;
+        uint64_t requestsAfter;  // counted from the start
+    } reads[] = {
+        {0, 16, 1},                                  // in the head
+        {65530, 12, 2},                              // across the head's end: one block
+        {65540, 100, 2},                             // in that block
+        {199990, 20, 3},                             // the end: a block that ends there
+        {199000, 900, 3},                            // backwards, still in it
+        {100000, 40000, 4},                          // a long read goes as it is
+        {199999, 5, 4},                              // one byte left
+        {200000, 5, 4},                              // past the end: nothing, no request
+    };
+    for (const auto& r : reads)
+    {
+        const size_t expected = r.offset >= bytes.size() ? 0 : std::min<size_t>(r.length, bytes.size() - r.offset);
+        EXPECT_EQ(bytes.substr(std::min<size_t>(r.offset, bytes.size()), expected), ReadThrough(cache, r.offset, r.length))
+            << "at " << r.offset;
+        EXPECT_EQ(r.requestsAfter, memory.Requests()) << "at " << r.offset;
+    }
+}
+
+TEST(FileSource, RegularFilesOnlyAndNeverBlocks)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // A FIFO with no writer would block an ordinary open.
+    EXPECT_EQ(nullptr, FileSource::Open(fifo));
+    EXPECT_EQ(nullptr, FileSource::Open(dir));
+    EXPECT_EQ(nullptr, FileSource::Open(dir + "/missing"));
+
+    const std::string path = dir + "/f.bin";
+    TestFiles::WriteFile(path, "0123456789");
+    const std::unique_ptr<FileSource> file = FileSource::Open(path);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(10u, file->Size());
+    EXPECT_EQ("789", ReadThrough(*file, 7, 10));
+    EXPECT_EQ("", ReadThrough(*file, 10, 1));
+}
+
+TEST(Probe, Id3v2TagsSkippedOnceWhateverTheirSize)
+{
+    // Two tags, the second far beyond the head: "ID3", version, flags, and
+    // the size in four 7-bit bytes.
+    auto tag = [](uint32_t body) {
+        std::string t = "ID3\x04" + std::string(1, '\0') + std::string(1, '\0');
+        for (int shift : {21, 14, 7, 0})
+            t += static_cast<char>((body >> shift) & 0x7F);
+        return t + std::string(body, 'x');
+    };
+    const std::string bytes = tag(100) + tag(200000) + "after";
+    MemorySource memory(bytes);
+    const ProbedFile probed(memory);
+    EXPECT_EQ(bytes.size() - 5, probed.Head().tagEnd);
+    EXPECT_EQ(FileHead::kProbeLength, probed.Head().length);
+}
+
+namespace
+{
+// What `strace` saw the program do with one file: how often it was opened,
+// and how many reads went to it.
+struct Traced
+{
+    int opens = 0;
+    int reads = 0;
+};
+
+Traced TraceProgram(const std::string& path)
+{
+    const std::string log = TestFiles::TempDir() + "/trace";
+    const std::string command = "strace -f -qq -e trace=open,openat,read,pread64,readv,preadv,close -o '" + log +
+                                "' '" VIMETRA_PROGRAM "' '" + path + "' >/dev/null 2>&1";
+    Traced traced;
+    if (std::system(command.c_str()) != 0)
+        return traced;
+    std::ifstream in(log);
+    std::string line;
+    std::string fd;  // the descriptor of the file while it is open
+    // The program may open the file by a name relative to its folder.
+    const std::string base = path.substr(path.rfind('/') + 1);
+    while (std::getline(in, line))
+    {
+        const size_t call = line.find_first_not_of("0123456789 ");
+        const std::string text = call == std::string::npos ? line : line.substr(call);
+        if ((text.compare(0, 5, "open(") == 0 || text.compare(0, 7, "openat(") == 0) &&
+            (text.find("\"" + base + "\"") != std::string::npos ||
+             text.find("/" + base + "\"") != std::string::npos))
+        {
+            ++traced.opens;
+            const size_t eq = text.rfind("= ");
+            fd = eq == std::string::npos ? "" : text.substr(eq + 2);
+        }
+        else if (!fd.empty())
+        {
+            for (const char* read : {"read(", "pread64(", "readv(", "preadv("})
+            {
+                if (text.compare(0, std::strlen(read) + fd.size() + 1, std::string(read) + fd + ",") == 0)
+                    ++traced.reads;
+            }
+            if (text.compare(0, 6 + fd.size() + 1, "close(" + fd + ")") == 0)
+                fd.clear();
+        }
+    }
+    return traced;
+}
+
+bool HaveStrace()
+{
+    return std::system("strace -V >/dev/null 2>&1") == 0;
+}
+}
+
+TEST(Probe, EachFileOpenedOnceAndReadInFewRequests)
+{
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is not installed";
+    // Files larger than the probe's head, so that the reads behind it count:
+    // an MP3 with an Info tag and an ID3v1 tag, a FLAC and a WAVE padded
+    // with audio, an MP4 as written. (A tagless MP3 takes one read more: its
+    // frames are walked to tell a constant bitrate from a varying one.)
+    const std::string dir = TestFiles::TempDir();
+    const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-cbr96-info.mp3"));
+    std::string longMp3;
+    while (longMp3.size() < 300000)
+        longMp3 += mp3;
+    std::string id3v1 = "TAG" + std::string(125, ' ');
+    TestFiles::WriteFile(dir + "/long.mp3", longMp3 + id3v1);
+    const std::string flac = TestFiles::ReadFile(TestFiles::Data("flac/s16-stereo-44100.flac"));
+    TestFiles::WriteFile(dir + "/long.flac", flac + std::string(300000, '\x55'));
+    const std::string wave = TestFiles::ReadFile(TestFiles::Data("wave/sox-s16-stereo-22050.wav"));
+    TestFiles::WriteFile(dir + "/long.wav", wave + std::string(300000, '\0'));
+
+    const struct
+    {
+        std::string path;
+        int maxReads;
+    } files[] = {
+        {dir + "/long.mp3", 3},
+        {dir + "/long.flac", 3},
+        {dir + "/long.wav", 3},
+        {TestFiles::Data("mp3/l3-vbr-stereo-id3v2.mp3"), 3},
+        {TestFiles::Data("iso/h264-aac.mp4"), 8},
+    };
+    for (const auto& f : files)
+    {
+        CMediaInfo* info = nullptr;
+        ASSERT_TRUE(TestFiles::Analyse(f.path, info)) << f.path;
+        delete info;
+        const Traced traced = TraceProgram(f.path);
+        EXPECT_EQ(1, traced.opens) << f.path;
+        EXPECT_GE(traced.reads, 1) << f.path;
+        EXPECT_LE(traced.reads, f.maxReads) << f.path;
+    }
+}
