@@ -39,9 +39,9 @@ bool CAnalyser::AnalyseSource(ByteSource& source, AnalysisProgress* progress)
         const std::unique_ptr<CFormat> format = row.make(info);
         if (!format->Claim(head))
             continue;
-        current = format.get();
+        SetCurrent(format.get());
         const bool ok = format->Analyse(progress);
-        current = nullptr;
+        SetCurrent(nullptr);
         return ok;
     }
     return false;
@@ -49,6 +49,16 @@ bool CAnalyser::AnalyseSource(ByteSource& source, AnalysisProgress* progress)
 
 void CAnalyser::Cancel()
 {
+    // The format is deleted only after current is reset under the lock: a
+    // Cancel racing with the end of an analysis reaches a format that has
+    // finished, which changes nothing, or none at all.
+    const std::lock_guard<std::mutex> hold(currentLock);
     if (current != nullptr)
         current->Cancel();
+}
+
+void CAnalyser::SetCurrent(CFormat* format)
+{
+    const std::lock_guard<std::mutex> hold(currentLock);
+    current = format;
 }

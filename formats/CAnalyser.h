@@ -1,6 +1,7 @@
 #ifndef VIMETRA_FORMATS_CANALYSER_H
 #define VIMETRA_FORMATS_CANALYSER_H
 
+#include <mutex>
 #include <string>
 
 class AnalysisProgress;
@@ -43,8 +44,11 @@ public:
     void Cancel();
 
 private:
+    void SetCurrent(CFormat* format);
+
     CMediaInfo* info;
-    CFormat* current;  // the format analysing, null otherwise
+    std::mutex currentLock;  // Cancel may come from another thread
+    CFormat* current;        // the format analysing, null otherwise
 };
 
 #endif

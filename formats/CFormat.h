@@ -1,6 +1,7 @@
 #ifndef VIMETRA_FORMATS_CFORMAT_H
 #define VIMETRA_FORMATS_CFORMAT_H
 
+#include <atomic>
 #include <memory>
 
 #include "formats/FileHead.h"
@@ -26,8 +27,9 @@ public:
     bool Claim(const FileHead& head);
     // progress is null where nobody watches (the command line, tests).
     virtual bool Analyse(AnalysisProgress* progress) = 0;
-    // Asks a running analysis to stop early; only a long scan listens.
-    virtual void Cancel() {}
+    // Asks a running analysis to stop early, from any thread; only a long
+    // scan listens (Cancelled), and marks the record interrupted.
+    void Cancel() { cancelled = true; }
 
 protected:
     // Whether the file is of this format: its signature in the head, and
@@ -35,9 +37,13 @@ protected:
     virtual bool Open(const FileHead& head) = 0;
     // Read-ahead on (a format about to read the file through) or off.
     void AdviseReadAhead(bool sequential);
+    bool Cancelled() const { return cancelled; }
 
     std::unique_ptr<SourceCursor> file;  // over the claimed file, at 0 when Open starts
     CMediaInfo* info;                    // not owned
+
+private:
+    std::atomic<bool> cancelled{false};
 };
 
 #endif

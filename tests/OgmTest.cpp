@@ -557,6 +557,7 @@ TEST(Ogm, CancelBeforeTheFirstPageIsHandled)
         EXPECT_TRUE(ogm.Analyse(nullptr));
     }
     EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0", Summary(info));
+    EXPECT_TRUE(info.GetIntegrity().IsInterrupted());
 }
 
 // The packet byte count from segment tables against libogg's stream layer,

@@ -97,7 +97,7 @@ long double UnitsPerSecond(const unsigned char* header)
 
 COgm::COgm(CMediaInfo* record)
     : CFormat(record), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
-      videoRegistered(false), videoSerial(0), videoGranuleShift(-1), videoFramesFromOne(false), cancelled(false)
+      videoRegistered(false), videoSerial(0), videoGranuleShift(-1), videoFramesFromOne(false)
 {
 }
 
@@ -141,8 +141,14 @@ bool COgm::Analyse(AnalysisProgress* progress)
     for (;;)
     {
         result = ReadPage(&sync, &page);
-        if (result < 1 || cancelled || (progress != nullptr && progress->Cancelled()))
+        if (result < 1)
             break;
+        // Stopped once the page before has been handled.
+        if (Cancelled() || (progress != nullptr && progress->Cancelled()))
+        {
+            info->GetIntegrity().MarkInterrupted();
+            break;
+        }
         if (progress != nullptr)
             progress->Advance(static_cast<uint64_t>(readSoFar));
         const bool first = ogg_page_bos(&page) != 0;

@@ -27,8 +27,6 @@ public:
     bool Open(const FileHead& head) override;
     // Whether the head can be of this format; Open decides.
     static bool Probe(const FileHead& head);
-    // Stops a running scan once its next page has been read.
-    void Cancel() override { cancelled = true; }
 
     // Files up to this length are read whole (1 MiB): reading both ends
     // saves nothing there. Tests lower it to read small files at both ends
@@ -87,7 +85,6 @@ private:
     std::unordered_map<uint32_t, uint32_t> audioSerials;
     std::vector<AudioStream> audioStreams;  // one per audio track, same index
     std::unordered_set<uint32_t> firstLinkSerials;  // streams that begin before any other page
-    bool cancelled;
 };
 
 #endif
