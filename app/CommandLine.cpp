@@ -23,9 +23,8 @@
 #include "app/FileNameEncoding.h"
 #include "formats/CAnalyser.h"
 #include "model/CMediaInfo.h"
+#include "report/ReportWriter.h"
 #include "report/TextEncoding.h"
-#include "report/TextReport.h"
-#include "report/XmlReport.h"
 
 namespace
 {
@@ -86,7 +85,7 @@ void ReserveStandardDescriptors()
 
 // openName: where the analysers open the file (a name in the working
 // directory during a walk); path: the absolute path that the report shows.
-void ReportFile(const std::string& openName, const std::string& path, bool xml)
+void ReportFile(const std::string& openName, const std::string& path, const ReportWriter& writer)
 {
     CAnalyser analyser;
     const bool recognised = analyser.AnalysePath(openName);
@@ -94,11 +93,7 @@ void ReportFile(const std::string& openName, const std::string& path, bool xml)
     if (!recognised)
         return;
 
-    const wxFileName name(TextEncoding::FileNameFromBytes(path.c_str()));
-    if (xml)
-        WriteOut(XmlReport(name, *info));
-    else
-        WriteOut(TextReport(name, *info) + "\n\n-----\n\n");
+    WriteOut(writer.Record(wxFileName(TextEncoding::FileNameFromBytes(path.c_str())), *info));
 }
 
 // Changes the working directory to an absolute path of any length: one
@@ -155,7 +150,7 @@ bool IsSame(const struct stat& status, const DirectoryId& id)
 class Walk
 {
 public:
-    explicit Walk(bool xml) : xml(xml) {}
+    explicit Walk(const ReportWriter& writer) : writer(writer) {}
 
     // Walks the folder name in the working directory; path is its absolute
     // path, ending in '/'.
@@ -187,7 +182,7 @@ public:
             }
             if (type == DT_REG)
             {
-                ReportFile(entry, path + entry, xml);
+                ReportFile(entry, path + entry, writer);
                 continue;
             }
             const size_t length = path.size();
@@ -313,7 +308,7 @@ private:
         folder.stream = nullptr;
     }
 
-    const bool xml;
+    const ReportWriter& writer;
     std::string path;
     std::vector<Folder> folders;
     std::unordered_set<DirectoryId, DirectoryIdHash> entered;
@@ -322,7 +317,7 @@ private:
 // An absolute path: a file is reported, a folder walked with recursive set,
 // anything else passed over. Works from the parent folder, so a path longer
 // than PATH_MAX works too.
-void Process(const std::string& absolute, bool xml, bool recursive)
+void Process(const std::string& absolute, const ReportWriter& writer, bool recursive)
 {
     std::string trimmed = absolute;
     while (trimmed.size() > 1 && trimmed.back() == '/')
@@ -340,16 +335,16 @@ void Process(const std::string& absolute, bool xml, bool recursive)
     if (S_ISDIR(status.st_mode))
     {
         if (recursive)
-            Walk(xml).Run(trimmed + "/", name.c_str());
+            Walk(writer).Run(trimmed + "/", name.c_str());
     }
     else if (S_ISREG(status.st_mode))
     {
-        ReportFile(name, absolute, xml);
+        ReportFile(name, absolute, writer);
     }
 }
 }
 
-void ProcessPath(const wxString& path, bool xml, bool recursive)
+void ProcessPath(const wxString& path, const ReportWriter& writer, bool recursive)
 {
     // A bare "~" is the home folder, as "~/" is.
     wxFileName name(path == wxS("~") ? wxString(wxS("~/")) : path);
@@ -361,7 +356,7 @@ void ProcessPath(const wxString& path, bool xml, bool recursive)
     // The walk moves the working directory; relative arguments that follow
     // are resolved from where the program started.
     const int start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    Process(TextEncoding::PathBytes(name), xml, recursive);
+    Process(TextEncoding::PathBytes(name), writer, recursive);
     if (start >= 0)
     {
         const int restored = ::fchdir(start);
@@ -408,12 +403,11 @@ void RunCommandLine(int argc, char** argv)
             xml = true;
     }
 
-    if (xml)
-        WriteOut(std::string(XmlDeclaration) + "<vimetra>\n");
+    const ReportWriter& writer = xml ? ReportWriter::Xml() : ReportWriter::Text();
+    WriteOut(writer.begin);
     // Every argument is tried as a path, option words included.
     for (int i = 1; i < argc; ++i)
-        ProcessPath(TextEncoding::FileNameFromBytes(argv[i]), xml, recursive);
-    if (xml)
-        WriteOut("</vimetra>\n");
+        ProcessPath(TextEncoding::FileNameFromBytes(argv[i]), writer, recursive);
+    WriteOut(writer.end);
     std::exit(0);
 }

@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+struct ReportWriter;
+
 // The command-line face. Arguments are the raw bytes of argv: option words
 // are compared byte for byte and paths reach the file system unchanged.
 // Exits with status 0 once every argument is handled, or with status 1 and
@@ -14,6 +16,6 @@
 // Reports the regular file at path (made absolute; a bare "~" is the home
 // folder), or with recursive set walks the directory there, depth-first,
 // hidden entries included. FIFOs, sockets and devices are passed over.
-void ProcessPath(const wxString& path, bool xml, bool recursive);
+void ProcessPath(const wxString& path, const ReportWriter& writer, bool recursive);
 
 #endif

@@ -1,5 +1,6 @@
 #include "gui/MyFrame.h"
 
+#include <string>
 #include <vector>
 
 #include <wx/accel.h>
@@ -29,8 +30,7 @@
 #include "gui/ProgressGauge.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
-#include "report/Report.h"
-#include "report/XmlReport.h"
+#include "report/ReportWriter.h"
 #include "report/TextEncoding.h"
 
 #include "gui/images/about.xpm"
@@ -93,9 +93,20 @@ wxString OpenFilter()
                "|Tous les fichiers (*)|*");
 }
 
-// The save dialog's filters, in the order of the report kinds (text 0, XML
-// 1), and the extension that each gives a name without one.
-const wxChar* const kReportExtensions[] = {wxS("txt"), wxS("xml")};
+// The save dialog's filters, one per report writer in the table's order:
+// "Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml".
+wxString SaveFilter()
+{
+    wxString filter;
+    for (const ReportWriter& writer : ReportWriter::Rows())
+    {
+        const wxString pattern = wxS("*.") + wxString::FromAscii(writer.extension);
+        if (!filter.empty())
+            filter += wxS("|");
+        filter += wxString::FromUTF8(writer.filterLabel) + wxS(" (") + pattern + wxS(")|") + pattern;
+    }
+    return filter;
+}
 }
 
 MyFrame::MyFrame(const wxString& title, MyApp* app)
@@ -516,11 +527,11 @@ void MyFrame::OnSave(wxCommandEvent&)
     }
 
     // The analysed file's name, with the extension of the first filter.
+    const std::vector<ReportWriter>& writers = ReportWriter::Rows();
     wxFileName proposed(m_currentFile);
-    proposed.SetExt(kReportExtensions[ReportText]);
+    proposed.SetExt(wxString::FromAscii(writers.front().extension));
     wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, proposed.GetFullName(),
-                        wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+                        SaveFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // The file may have been closed while the dialog was open (an Ogg scan
@@ -536,11 +547,13 @@ void MyFrame::OnSave(wxCommandEvent&)
     // The kind follows the filter chosen, not the name's extension; a name
     // without one gets the filter's. The dialog asked about replacing the
     // name as typed only, so a name so completed is asked about here.
-    const unsigned char kind = dialog.GetFilterIndex() == 1 ? ReportXml : ReportText;
+    const int index = dialog.GetFilterIndex();
+    const ReportWriter& writer =
+        index > 0 && static_cast<size_t>(index) < writers.size() ? writers[index] : writers.front();
     wxFileName target(dialog.GetPath());
     if (!target.HasExt())
     {
-        target.SetExt(kReportExtensions[kind]);
+        target.SetExt(wxString::FromAscii(writer.extension));
         if (target.Exists(wxFILE_EXISTS_ANY))
         {
             wxMessageDialog ask(m_panel,
@@ -552,22 +565,15 @@ void MyFrame::OnSave(wxCommandEvent&)
         }
     }
 
+    // The document that the command line writes for this file alone.
+    const std::string document = writer.Document(m_currentFile, *m_info);
     const wxString path = target.GetFullPath();
     wxFile output;
     bool written;
     {
         wxLogNull quiet;
-        written = output.Create(path, true, wxS_DEFAULT);
-        if (written && kind == ReportXml)
-        {
-            const size_t length = sizeof(XmlDeclaration) - 1;
-            written = output.Write(XmlDeclaration, length) == length;
-        }
-        if (written)
-        {
-            WriteReport(output, kind, wxFileName(m_currentFile), *m_info);
-            written = !output.Error() && output.Close();
-        }
+        written = output.Create(path, true, wxS_DEFAULT) &&
+                  output.Write(document.data(), document.size()) == document.size() && output.Close();
     }
     if (!written)
         ShowError(wxS("Le rapport n'a pas pu être écrit dans \u00ab ") + ForDisplay(path) + wxS(" \u00bb : ") +

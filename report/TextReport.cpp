@@ -1,6 +1,5 @@
 #include "report/TextReport.h"
 
-#include <wx/file.h>
 #include <wx/filename.h>
 
 #include "model/CMediaInfo.h"
@@ -94,10 +93,4 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
     out += eol;
     out += l.subtitles + " " + DerivedValues::SubtitleCount(info);
     return out;
-}
-
-void WriteTextReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info)
-{
-    const std::string report = TextReport(fileName, info);
-    output.Write(report.data(), report.size());
 }

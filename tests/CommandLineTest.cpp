@@ -16,9 +16,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/filename.h>
+
+#include "report/ReportWriter.h"
 #include "tests/TestFiles.h"
 #include "tests/XmlCheck.h"
 
@@ -222,6 +226,26 @@ TEST(CommandLine, FilesInTextAndXml)
     run = TestFiles::RunProgram({"-x", file, dir + "/notes.txt"}, Utf8);
     EXPECT_EQ(Prolog + XmlReportOf(file) + Close, run.out);
     EXPECT_EQ("", XmlError(run.out));
+}
+
+// The window saves a writer's document of one file: the same bytes as the
+// program's output for that file, in text and in XML.
+TEST(CommandLine, OneFileDocumentOfEachWriterIsTheProgramsOutput)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string file = CopyMp3(dir, "caf\xC3\xA9 & th\xC3\xA9.mp3");
+    CMediaInfo* raw = nullptr;
+    ASSERT_TRUE(TestFiles::Analyse(file, raw));
+    const std::unique_ptr<CMediaInfo> info(raw);
+    const wxFileName name(FileNameEncoding::FromBytes(file.c_str()));
+    // The program's labels follow LC_CTYPE; this process runs in "C", where
+    // they are UTF-8 as in C.UTF-8.
+    const std::string text = TestFiles::RunProgram({file}, Utf8).out;
+    const std::string xml = TestFiles::RunProgram({"-x", file}, Utf8).out;
+    EXPECT_EQ(TextReportOf(file), text);
+    EXPECT_EQ(text, ReportWriter::Text().Document(name, *info));
+    EXPECT_EQ(Prolog + XmlReportOf(dir + "/caf\xC3\xA9 &amp; th\xC3\xA9.mp3") + Close, xml);
+    EXPECT_EQ(xml, ReportWriter::Xml().Document(name, *info));
 }
 
 TEST(CommandLine, RelativePathsAreReportedAbsolute)
