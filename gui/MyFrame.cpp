@@ -1,5 +1,8 @@
 #include "gui/MyFrame.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "app/MyApp.h"
 #include "gui/AboutBox.h"
 #include "formats/CAnalyser.h"
+#include "formats/FormatRegistry.h"
 #include "gui/IconResource.h"
 #include "gui/InfoField.h"
 #include "gui/MyFileDropTarget.h"
@@ -71,26 +75,50 @@ wxString ForDisplay(const wxString& name)
     return shown;
 }
 
-// The types that the analysers know, for the open dialog's first filter.
-const char* const kMediaPatterns =
-    "*.avi;*.ogm;*.ogg;*.ogv;*.oga;*.opus;*.spx;*.mp3;*.mpa;*.mp2;*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp;"
-    "*.mkv;*.mka;*.webm;*.wmv;*.wma;*.asf;*.flac;*.wav;*.aif;*.aiff;*.aifc";
+// One filter of a file dialog: "Fichiers FLAC (*.flac)|*.flac".
+wxString FilterEntry(const char* label, const wxString& patterns)
+{
+    return wxString::FromUTF8(label) + wxS(" (") + patterns + wxS(")|") + patterns;
+}
 
+// The families in the order that the open dialog has always shown them (the
+// registry's order is the probe's); a family not named here comes after
+// them, in the registry's order.
+const char* const kOpenDialogOrder[] = {"AVI",  "Ogg",  "MPEG audio", "MP4 / QuickTime", "Matroska", "ASF",
+                                        "FLAC", "WAVE", "AIFF"};
+
+size_t OpenDialogRank(const FormatRow& row)
+{
+    const char* const* end = std::end(kOpenDialogOrder);
+    return std::find_if(std::begin(kOpenDialogOrder), end,
+                        [&](const char* name) { return std::strcmp(name, row.name) == 0; }) -
+           std::begin(kOpenDialogOrder);
+}
+
+// Every type that the analysers know first, then one filter per filter of
+// each row of the registry, then every file.
 wxString OpenFilter()
 {
-    const wxString all = wxString::FromAscii(kMediaPatterns);
-    return wxS("Tous les types supportés|") + all +
-           wxS("|Fichiers AVI (*.avi)|*.avi"
-               "|Fichiers Ogg Media (*.ogm)|*.ogm"
-               "|Fichiers Ogg (*.ogg;*.ogv;*.oga;*.opus;*.spx)|*.ogg;*.ogv;*.oga;*.opus;*.spx"
-               "|Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2"
-               "|Fichiers MP4 et QuickTime (*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp)|*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp"
-               "|Fichiers Matroska et WebM (*.mkv;*.mka;*.webm)|*.mkv;*.mka;*.webm"
-               "|Fichiers Windows Media (*.wmv;*.wma;*.asf)|*.wmv;*.wma;*.asf"
-               "|Fichiers FLAC (*.flac)|*.flac"
-               "|Fichiers WAV (*.wav)|*.wav"
-               "|Fichiers AIFF (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"
-               "|Tous les fichiers (*)|*");
+    std::vector<const FormatRow*> rows;
+    for (const FormatRow& row : FormatRegistry::Rows())
+        rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const FormatRow* a, const FormatRow* b) {
+        return OpenDialogRank(*a) < OpenDialogRank(*b);
+    });
+    wxString all;
+    wxString families;
+    for (const FormatRow* row : rows)
+    {
+        for (const FormatRow::Filter& filter : row->filters)
+        {
+            wxString patterns;
+            for (const char* extension : filter.extensions)
+                patterns += (patterns.empty() ? wxS("*.") : wxS(";*.")) + wxString::FromAscii(extension);
+            all += (all.empty() ? wxS("") : wxS(";")) + patterns;
+            families += wxS("|") + FilterEntry(filter.label, patterns);
+        }
+    }
+    return wxS("Tous les types supportés|") + all + families + wxS("|Tous les fichiers (*)|*");
 }
 
 // The save dialog's filters, one per report writer in the table's order:
@@ -100,10 +128,9 @@ wxString SaveFilter()
     wxString filter;
     for (const ReportWriter& writer : ReportWriter::Rows())
     {
-        const wxString pattern = wxS("*.") + wxString::FromAscii(writer.extension);
         if (!filter.empty())
             filter += wxS("|");
-        filter += wxString::FromUTF8(writer.filterLabel) + wxS(" (") + pattern + wxS(")|") + pattern;
+        filter += FilterEntry(writer.filterLabel, wxS("*.") + wxString::FromAscii(writer.extension));
     }
     return filter;
 }

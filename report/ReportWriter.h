@@ -13,10 +13,10 @@ class wxFileName;
 // from the window is the document of its one file, the same bytes.
 struct ReportWriter
 {
-    std::string begin;      // before the first record
+    std::string begin;  // before the first record
     std::string (*record)(const wxFileName& fileName, const CMediaInfo& info);
-    std::string separator;  // after each record, the last one included
-    std::string end;        // after the last record
+    std::string separator;    // after each record, the last one included
+    std::string end;          // after the last record
     const char* extension;    // of a saved report, without the dot
     const char* filterLabel;  // the save dialog's, French, without the pattern
 
