@@ -1,5 +1,9 @@
 #include "gui/MyFrame.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <wx/accel.h>
@@ -23,14 +27,14 @@
 #include "app/MyApp.h"
 #include "gui/AboutBox.h"
 #include "formats/CAnalyser.h"
+#include "formats/FormatRegistry.h"
 #include "gui/IconResource.h"
 #include "gui/InfoField.h"
 #include "gui/MyFileDropTarget.h"
 #include "gui/ProgressGauge.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
-#include "report/Report.h"
-#include "report/XmlReport.h"
+#include "report/ReportWriter.h"
 #include "report/TextEncoding.h"
 
 #include "gui/images/about.xpm"
@@ -71,31 +75,65 @@ wxString ForDisplay(const wxString& name)
     return shown;
 }
 
-// The types that the analysers know, for the open dialog's first filter.
-const char* const kMediaPatterns =
-    "*.avi;*.ogm;*.ogg;*.ogv;*.oga;*.opus;*.spx;*.mp3;*.mpa;*.mp2;*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp;"
-    "*.mkv;*.mka;*.webm;*.wmv;*.wma;*.asf;*.flac;*.wav;*.aif;*.aiff;*.aifc";
-
-wxString OpenFilter()
+// One filter of a file dialog: "Fichiers FLAC (*.flac)|*.flac".
+wxString FilterEntry(const char* label, const wxString& patterns)
 {
-    const wxString all = wxString::FromAscii(kMediaPatterns);
-    return wxS("Tous les types supportés|") + all +
-           wxS("|Fichiers AVI (*.avi)|*.avi"
-               "|Fichiers Ogg Media (*.ogm)|*.ogm"
-               "|Fichiers Ogg (*.ogg;*.ogv;*.oga;*.opus;*.spx)|*.ogg;*.ogv;*.oga;*.opus;*.spx"
-               "|Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2"
-               "|Fichiers MP4 et QuickTime (*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp)|*.mp4;*.m4a;*.m4v;*.m4b;*.mov;*.3gp"
-               "|Fichiers Matroska et WebM (*.mkv;*.mka;*.webm)|*.mkv;*.mka;*.webm"
-               "|Fichiers Windows Media (*.wmv;*.wma;*.asf)|*.wmv;*.wma;*.asf"
-               "|Fichiers FLAC (*.flac)|*.flac"
-               "|Fichiers WAV (*.wav)|*.wav"
-               "|Fichiers AIFF (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"
-               "|Tous les fichiers (*)|*");
+    return wxString::FromUTF8(label) + wxS(" (") + patterns + wxS(")|") + patterns;
 }
 
-// The save dialog's filters, in the order of the report kinds (text 0, XML
-// 1), and the extension that each gives a name without one.
-const wxChar* const kReportExtensions[] = {wxS("txt"), wxS("xml")};
+// The families in the order that the open dialog has always shown them (the
+// registry's order is the probe's); a family not named here comes after
+// them, in the registry's order.
+const char* const kOpenDialogOrder[] = {"AVI",  "Ogg",  "MPEG audio", "MP4 / QuickTime", "Matroska", "ASF",
+                                        "FLAC", "WAVE", "AIFF"};
+
+size_t OpenDialogRank(const FormatRow& row)
+{
+    const char* const* end = std::end(kOpenDialogOrder);
+    return std::find_if(std::begin(kOpenDialogOrder), end,
+                        [&](const char* name) { return std::strcmp(name, row.name) == 0; }) -
+           std::begin(kOpenDialogOrder);
+}
+
+// Every type that the analysers know first, then one filter per filter of
+// each row of the registry, then every file.
+wxString OpenFilter()
+{
+    std::vector<const FormatRow*> rows;
+    for (const FormatRow& row : FormatRegistry::Rows())
+        rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const FormatRow* a, const FormatRow* b) {
+        return OpenDialogRank(*a) < OpenDialogRank(*b);
+    });
+    wxString all;
+    wxString families;
+    for (const FormatRow* row : rows)
+    {
+        for (const FormatRow::Filter& filter : row->filters)
+        {
+            wxString patterns;
+            for (const char* extension : filter.extensions)
+                patterns += (patterns.empty() ? wxS("*.") : wxS(";*.")) + wxString::FromAscii(extension);
+            all += (all.empty() ? wxS("") : wxS(";")) + patterns;
+            families += wxS("|") + FilterEntry(filter.label, patterns);
+        }
+    }
+    return wxS("Tous les types supportés|") + all + families + wxS("|Tous les fichiers (*)|*");
+}
+
+// The save dialog's filters, one per report writer in the table's order:
+// "Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml".
+wxString SaveFilter()
+{
+    wxString filter;
+    for (const ReportWriter& writer : ReportWriter::Rows())
+    {
+        if (!filter.empty())
+            filter += wxS("|");
+        filter += FilterEntry(writer.filterLabel, wxS("*.") + wxString::FromAscii(writer.extension));
+    }
+    return filter;
+}
 }
 
 MyFrame::MyFrame(const wxString& title, MyApp* app)
@@ -516,11 +554,11 @@ void MyFrame::OnSave(wxCommandEvent&)
     }
 
     // The analysed file's name, with the extension of the first filter.
+    const std::vector<ReportWriter>& writers = ReportWriter::Rows();
     wxFileName proposed(m_currentFile);
-    proposed.SetExt(kReportExtensions[ReportText]);
+    proposed.SetExt(wxString::FromAscii(writers.front().extension));
     wxFileDialog dialog(this, wxS("Enregistrer les Information"), wxEmptyString, proposed.GetFullName(),
-                        wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+                        SaveFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // The file may have been closed while the dialog was open (an Ogg scan
@@ -536,11 +574,13 @@ void MyFrame::OnSave(wxCommandEvent&)
     // The kind follows the filter chosen, not the name's extension; a name
     // without one gets the filter's. The dialog asked about replacing the
     // name as typed only, so a name so completed is asked about here.
-    const unsigned char kind = dialog.GetFilterIndex() == 1 ? ReportXml : ReportText;
+    const int index = dialog.GetFilterIndex();
+    const ReportWriter& writer =
+        index > 0 && static_cast<size_t>(index) < writers.size() ? writers[index] : writers.front();
     wxFileName target(dialog.GetPath());
     if (!target.HasExt())
     {
-        target.SetExt(kReportExtensions[kind]);
+        target.SetExt(wxString::FromAscii(writer.extension));
         if (target.Exists(wxFILE_EXISTS_ANY))
         {
             wxMessageDialog ask(m_panel,
@@ -552,22 +592,15 @@ void MyFrame::OnSave(wxCommandEvent&)
         }
     }
 
+    // The document that the command line writes for this file alone.
+    const std::string document = writer.Document(m_currentFile, *m_info);
     const wxString path = target.GetFullPath();
     wxFile output;
     bool written;
     {
         wxLogNull quiet;
-        written = output.Create(path, true, wxS_DEFAULT);
-        if (written && kind == ReportXml)
-        {
-            const size_t length = sizeof(XmlDeclaration) - 1;
-            written = output.Write(XmlDeclaration, length) == length;
-        }
-        if (written)
-        {
-            WriteReport(output, kind, wxFileName(m_currentFile), *m_info);
-            written = !output.Error() && output.Close();
-        }
+        written = output.Create(path, true, wxS_DEFAULT) &&
+                  output.Write(document.data(), document.size()) == document.size() && output.Close();
     }
     if (!written)
         ShowError(wxS("Le rapport n'a pas pu être écrit dans \u00ab ") + ForDisplay(path) + wxS(" \u00bb : ") +

@@ -1,8 +1,5 @@
 #include "report/TextReport.h"
 
-#include <clocale>
-
-#include <wx/file.h>
 #include <wx/filename.h>
 
 #include "model/CMediaInfo.h"
@@ -11,48 +8,34 @@
 
 namespace
 {
-// The labels in the character set of the current LC_CTYPE, converted once
-// per locale rather than once per report.
-struct Labels
-{
-    std::string locale;
-    std::string file, type, video, duration, resolution, frameRate, videoCodec, bitrate, quality, noVideo;
-    std::string audio, track, channels, sampleRate, audioCodec, noAudio, subtitles;
-};
-
 std::string Local(const wchar_t* text)
 {
     return TextEncoding::ToLocal(wxString(text));
 }
 
-const Labels& CurrentLabels()
+// The labels in the character set of the LC_CTYPE in force, converted anew
+// for each report (a few microseconds), so that nothing is kept between
+// reports and a change of locale needs no care.
+struct Labels
 {
-    static Labels labels;
-    const char* name = std::setlocale(LC_CTYPE, nullptr);
-    const std::string locale = name != nullptr ? name : "";
-    if (labels.file.empty() || labels.locale != locale)
-    {
-        labels.locale = locale;
-        labels.file = Local(L"Fichier :");
-        labels.type = Local(L"Type :");
-        labels.video = Local(L"Video");
-        labels.duration = Local(L"Durée :");
-        labels.resolution = Local(L"Résolution :");
-        labels.frameRate = Local(L"Framerate :");
-        labels.videoCodec = Local(L"Codec vidéo :");
-        labels.bitrate = Local(L"Bitrate :");
-        labels.quality = Local(L"Qualité :");
-        labels.noVideo = Local(L"Il n'y a pas de vidéo dans ce fichier.");
-        labels.audio = Local(L"Audio");
-        labels.track = Local(L"Piste");
-        labels.channels = Local(L"Nombre de canaux :");
-        labels.sampleRate = Local(L"Fréquence :");
-        labels.audioCodec = Local(L"Codec audio :");
-        labels.noAudio = Local(L"Il n'y a pas de bande son dans ce fichier.");
-        labels.subtitles = Local(L"Nombre de pistes sous-titres :");
-    }
-    return labels;
-}
+    const std::string file = Local(L"Fichier :");
+    const std::string type = Local(L"Type :");
+    const std::string video = Local(L"Video");
+    const std::string duration = Local(L"Durée :");
+    const std::string resolution = Local(L"Résolution :");
+    const std::string frameRate = Local(L"Framerate :");
+    const std::string videoCodec = Local(L"Codec vidéo :");
+    const std::string bitrate = Local(L"Bitrate :");
+    const std::string quality = Local(L"Qualité :");
+    const std::string noVideo = Local(L"Il n'y a pas de vidéo dans ce fichier.");
+    const std::string audio = Local(L"Audio");
+    const std::string track = Local(L"Piste");
+    const std::string channels = Local(L"Nombre de canaux :");
+    const std::string sampleRate = Local(L"Fréquence :");
+    const std::string audioCodec = Local(L"Codec audio :");
+    const std::string noAudio = Local(L"Il n'y a pas de bande son dans ce fichier.");
+    const std::string subtitles = Local(L"Nombre de pistes sous-titres :");
+};
 
 std::string LocalFromLatin1(const char* text)
 {
@@ -62,7 +45,7 @@ std::string LocalFromLatin1(const char* text)
 
 std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
 {
-    const Labels& l = CurrentLabels();
+    const Labels l;
     const std::string tab = "\t";
     const std::string eol = "\r\n";
     std::string out;
@@ -110,10 +93,4 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
     out += eol;
     out += l.subtitles + " " + DerivedValues::SubtitleCount(info);
     return out;
-}
-
-void WriteTextReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info)
-{
-    const std::string report = TextReport(fileName, info);
-    output.Write(report.data(), report.size());
 }

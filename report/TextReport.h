@@ -4,13 +4,11 @@
 #include <string>
 
 class CMediaInfo;
-class wxFile;
 class wxFileName;
 
-// The text report as bytes in the local 8-bit character set: CRLF line
-// ends, tab-indented values, no line end after the last line.
+// The text report as bytes in the character set of the current LC_CTYPE
+// (UTF-8 under C and POSIX): CRLF line ends, tab-indented values, no line
+// end after the last line.
 std::string TextReport(const wxFileName& fileName, const CMediaInfo& info);
-
-void WriteTextReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info);
 
 #endif

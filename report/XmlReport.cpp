@@ -1,6 +1,5 @@
 #include "report/XmlReport.h"
 
-#include <wx/file.h>
 #include <wx/filename.h>
 
 #include "model/CMediaInfo.h"
@@ -53,10 +52,4 @@ std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info)
     Element(out, "\t", "sous-titres", DerivedValues::SubtitleCount(info));
     out += "</fichier>\r\n";
     return out;
-}
-
-void WriteXmlReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info)
-{
-    const std::string report = XmlReport(fileName, info);
-    output.Write(report.data(), report.size());
 }

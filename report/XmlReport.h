@@ -4,7 +4,6 @@
 #include <string>
 
 class CMediaInfo;
-class wxFile;
 class wxFileName;
 
 // The XML declaration that opens every XML document the program writes: the
@@ -14,7 +13,5 @@ constexpr char XmlDeclaration[] = "<?xml version=\"1.0\"?>\n";
 // One "fichier" element in UTF-8, every line ending in CRLF. Always
 // well-formed, whatever bytes the path or the codec texts hold.
 std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info);
-
-void WriteXmlReport(wxFile& output, const wxFileName& fileName, const CMediaInfo& info);
 
 #endif

@@ -2,6 +2,7 @@
 // whole standard output compared.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -16,9 +17,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/filename.h>
+
+#include "app/FolderWalker.h"
+#include "report/ReportWriter.h"
 #include "tests/TestFiles.h"
 #include "tests/XmlCheck.h"
 
@@ -222,6 +228,26 @@ TEST(CommandLine, FilesInTextAndXml)
     run = TestFiles::RunProgram({"-x", file, dir + "/notes.txt"}, Utf8);
     EXPECT_EQ(Prolog + XmlReportOf(file) + Close, run.out);
     EXPECT_EQ("", XmlError(run.out));
+}
+
+// The window saves a writer's document of one file: the same bytes as the
+// program's output for that file, in text and in XML.
+TEST(CommandLine, OneFileDocumentOfEachWriterIsTheProgramsOutput)
+{
+    const std::string dir = TestFiles::TempDir();
+    const std::string file = CopyMp3(dir, "caf\xC3\xA9 & th\xC3\xA9.mp3");
+    CMediaInfo* raw = nullptr;
+    ASSERT_TRUE(TestFiles::Analyse(file, raw));
+    const std::unique_ptr<CMediaInfo> info(raw);
+    const wxFileName name(FileNameEncoding::FromBytes(file.c_str()));
+    // The program's labels follow LC_CTYPE; this process runs in "C", where
+    // they are UTF-8 as in C.UTF-8.
+    const std::string text = TestFiles::RunProgram({file}, Utf8).out;
+    const std::string xml = TestFiles::RunProgram({"-x", file}, Utf8).out;
+    EXPECT_EQ(TextReportOf(file), text);
+    EXPECT_EQ(text, ReportWriter::Text().Document(name, *info));
+    EXPECT_EQ(Prolog + XmlReportOf(dir + "/caf\xC3\xA9 &amp; th\xC3\xA9.mp3") + Close, xml);
+    EXPECT_EQ(xml, ReportWriter::Xml().Document(name, *info));
 }
 
 TEST(CommandLine, RelativePathsAreReportedAbsolute)
@@ -572,3 +598,87 @@ TEST(CommandLine, CharacterSetOfLabelsAndUsage)
     EXPECT_EQ(usage, TestFiles::RunProgram({"-h"}, latin1).err);
     EXPECT_NE(std::string::npos, TestFiles::RunProgram({file}, latin1).out.find("\tDur\xE9" "e : 0 h 0 min 10 s\r\n"));
 }
+
+namespace
+{
+// The files below folder in the order of a depth-first walk that lists
+// each folder as the file system does (no links in the tree).
+void ListDepthFirst(const std::string& folder, std::vector<std::string>& files)
+{
+    DIR* stream = opendir(folder.c_str());
+    ASSERT_NE(nullptr, stream);
+    while (const dirent* entry = readdir(stream))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (entry->d_type == DT_DIR)
+            ListDepthFirst(folder + "/" + name, files);
+        else
+            files.push_back(folder + "/" + name);
+    }
+    closedir(stream);
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    DIR* stream = opendir("/proc/self/fd");
+    while (const dirent* entry = readdir(stream))
+        count += entry->d_name[0] != '.';
+    closedir(stream);
+    return count - 1;  // the listing's own
+}
+}
+
+// Twelve levels with files on both sides of each subfolder, walked while
+// holding at most three folder descriptors: folders given back are taken
+// again on the way up, and the walk goes on in the listing's order. The
+// working folder never moves, and each file is handed with a descriptor
+// of its folder.
+TEST(FolderWalker, BoundedDescriptorsKeepTheListingOrder)
+{
+    const std::string dir = TestFiles::TempDir();
+    std::string folder = dir;
+    for (int level = 0; level < 12; ++level)
+    {
+        for (const char* name : {"a", "m", "z"})
+            TestFiles::WriteFile(folder + "/" + name + std::to_string(level), "x");
+        folder += "/sub" + std::to_string(level);
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    }
+    std::vector<std::string> expected;
+    ListDepthFirst(dir, expected);
+    ASSERT_EQ(36u, expected.size());
+
+    char start[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(start, sizeof start));
+    const size_t before = OpenDescriptors();
+    size_t most = 0;
+    std::vector<std::string> visited;
+    FolderWalker walker(
+        [&](int folder, const std::string& name, const std::string& path) {
+            struct stat status;
+            EXPECT_EQ(0, fstatat(folder, name.c_str(), &status, 0)) << path;
+            const std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
+            EXPECT_EQ(trimmed.substr(trimmed.rfind('/') + 1), name);
+            char now[PATH_MAX];
+            EXPECT_STREQ(start, getcwd(now, sizeof now));
+            most = std::max(most, OpenDescriptors() - before);
+            visited.push_back(path);
+        },
+        3);
+    walker.Run(dir + "//", true);
+    EXPECT_EQ(expected, visited);
+    // Three folders and the parent of the folder named.
+    EXPECT_EQ(4u, most);
+    EXPECT_EQ(before, OpenDescriptors());
+
+    // Without descend a folder gives nothing; a file is handed under the
+    // path as named.
+    visited.clear();
+    walker.Run(dir, false);
+    walker.Run(expected[0] + "/", false);
+    EXPECT_EQ(std::vector<std::string>{expected[0] + "/"}, visited);
+}
+

@@ -9,7 +9,12 @@
 
 std::unique_ptr<FileSource> FileSource::Open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return OpenAt(AT_FDCWD, path);
+}
+
+std::unique_ptr<FileSource> FileSource::OpenAt(int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat status;

@@ -16,6 +16,9 @@ public:
     // The file at path (bytes as the file system has them), or null when it
     // cannot be opened or is not a regular file.
     static std::unique_ptr<FileSource> Open(const std::string& path);
+    // The same for name relative to the folder open at descriptor folder,
+    // so that a walk opens files at any depth without a working folder.
+    static std::unique_ptr<FileSource> OpenAt(int folder, const std::string& name);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;

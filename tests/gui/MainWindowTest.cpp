@@ -518,9 +518,9 @@ TEST_F(MainWindow, ClosingTheFileEmptiesEveryFieldAndDisablesItsTools)
     ExpectTools(true, true, true);
 }
 
-// The saved reports are the command line's, byte for byte, in the same
-// environment: a French UTF-8 one, with accents in the labels and in the
-// file's name.
+// A saved report is the document that the command line writes for that
+// file, byte for byte, in the same environment: a French UTF-8 one, with
+// accents in the labels and in the file's name.
 TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
 {
     const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
@@ -532,21 +532,13 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     Drop({media});
     ASSERT_EQ(wxS("Vimetra : Ça tourne.avi"), frame->GetTitle());
 
-    const TestFiles::Run text = TestFiles::RunProgram({media});
-    const TestFiles::Run xml = TestFiles::RunProgram({"-x", media});
-    const std::string separator = "\n\n-----\n\n";
-    ASSERT_GT(text.out.size(), separator.size());
-    ASSERT_EQ(separator, text.out.substr(text.out.size() - separator.size()));
-    const std::string textReport = text.out.substr(0, text.out.size() - separator.size());
-    const std::string head = "<?xml version=\"1.0\"?>\n<vimetra>\n";
-    const std::string tail = "</vimetra>\n";
-    ASSERT_EQ(head, xml.out.substr(0, head.size()));
-    ASSERT_EQ(tail, xml.out.substr(xml.out.size() - tail.size()));
-    const std::string element = xml.out.substr(head.size(), xml.out.size() - head.size() - tail.size());
+    const std::string textReport = TestFiles::RunProgram({media}).out;
+    const std::string xmlReport = TestFiles::RunProgram({"-x", media}).out;
     ASSERT_NE(std::string::npos, textReport.find("Codec audio : PCM (0x0001)"));
     ASSERT_NE(std::string::npos, textReport.find(u8"Durée")) << "labels in UTF-8";
     ASSERT_NE(std::string::npos, textReport.find(u8"Vidéos d'été/Ça tourne.avi"));
-    ASSERT_NE(std::string::npos, element.find("fichier"));
+    ASSERT_EQ(0u, xmlReport.find("<?xml version=\"1.0\"?>\n<vimetra>\n<fichier>\r\n"));
+    ASSERT_NE(std::string::npos, xmlReport.find(u8"<nom>" + mediaDir + "/Ça tourne.avi</nom>"));
 
     const std::string dir = TestFiles::TempDir();
     struct Case
@@ -556,9 +548,9 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
         std::string expected;
     } cases[] = {
         {"report.txt", 0, textReport},
-        {"report.xml", 1, "<?xml version=\"1.0\"?>\n" + element},
+        {"report.xml", 1, xmlReport},
         {"text-named.xml", 0, textReport},
-        {"xml-named.txt", 1, "<?xml version=\"1.0\"?>\n" + element},
+        {"xml-named.txt", 1, xmlReport},
     };
     for (const Case& c : cases)
     {
@@ -573,7 +565,7 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     // A name without extension gets the filter's; when the name so made
     // exists, the window asks before replacing it.
     SaveThroughDialog(dir + "/bare", 1);
-    EXPECT_EQ("<?xml version=\"1.0\"?>\n" + element, TestFiles::ReadFile(dir + "/bare.xml"));
+    EXPECT_EQ(xmlReport, TestFiles::ReadFile(dir + "/bare.xml"));
     EXPECT_NE(0, access((dir + "/bare").c_str(), F_OK));
     TestFiles::WriteFile(dir + "/bare.txt", "ancien\n");
     for (const int answer : {wxID_NO, wxID_YES})

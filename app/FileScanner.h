@@ -1,0 +1,31 @@
+#ifndef VIMETRA_APP_FILESCANNER_H
+#define VIMETRA_APP_FILESCANNER_H
+
+#include <functional>
+#include <string>
+
+struct ReportWriter;
+
+// The command line's work on one argument: every file that the folder
+// walker hands over is opened relative to its folder, analysed, and when
+// recognised reported through the writer, its record and separator in one
+// piece.
+class FileScanner
+{
+public:
+    using Output = std::function<void(const std::string& bytes)>;
+
+    FileScanner(const ReportWriter& writer, Output output);
+
+    // absolute: a path from "/". A regular file is reported; a folder, with
+    // recursive set, is walked; anything else is passed over.
+    void Scan(const std::string& absolute, bool recursive) const;
+    // The file name in the folder open at folder, reported under path.
+    void Report(int folder, const std::string& name, const std::string& path) const;
+
+private:
+    const ReportWriter& writer;
+    const Output output;
+};
+
+#endif
