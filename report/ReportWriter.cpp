@@ -10,7 +10,7 @@ std::string ReportWriter::Record(const wxFileName& fileName, const CMediaInfo& i
 
 std::string ReportWriter::Document(const wxFileName& fileName, const CMediaInfo& info) const
 {
-    return begin + Record(fileName, info) + end;
+    return begin + record(fileName, info) + end;
 }
 
 const std::vector<ReportWriter>& ReportWriter::Rows()

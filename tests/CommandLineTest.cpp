@@ -230,8 +230,8 @@ TEST(CommandLine, FilesInTextAndXml)
     EXPECT_EQ("", XmlError(run.out));
 }
 
-// The window saves a writer's document of one file: the same bytes as the
-// program's output for that file, in text and in XML.
+// The window saves a writer's document of one file: the program's output
+// for that file, less the text separator that only leads to a next report.
 TEST(CommandLine, OneFileDocumentOfEachWriterIsTheProgramsOutput)
 {
     const std::string dir = TestFiles::TempDir();
@@ -245,7 +245,7 @@ TEST(CommandLine, OneFileDocumentOfEachWriterIsTheProgramsOutput)
     const std::string text = TestFiles::RunProgram({file}, Utf8).out;
     const std::string xml = TestFiles::RunProgram({"-x", file}, Utf8).out;
     EXPECT_EQ(TextReportOf(file), text);
-    EXPECT_EQ(text, ReportWriter::Text().Document(name, *info));
+    EXPECT_EQ(text, ReportWriter::Text().Document(name, *info) + "\n\n-----\n\n");
     EXPECT_EQ(Prolog + XmlReportOf(dir + "/caf\xC3\xA9 &amp; th\xC3\xA9.mp3") + Close, xml);
     EXPECT_EQ(xml, ReportWriter::Xml().Document(name, *info));
 }

@@ -519,8 +519,9 @@ TEST_F(MainWindow, ClosingTheFileEmptiesEveryFieldAndDisablesItsTools)
 }
 
 // A saved report is the document that the command line writes for that
-// file, byte for byte, in the same environment: a French UTF-8 one, with
-// accents in the labels and in the file's name.
+// file, byte for byte, in the same environment (a French UTF-8 one, with
+// accents in the labels and in the file's name), less the separator that
+// the command line writes after each text report.
 TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
 {
     const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
@@ -532,7 +533,10 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     Drop({media});
     ASSERT_EQ(wxS("Vimetra : Ça tourne.avi"), frame->GetTitle());
 
-    const std::string textReport = TestFiles::RunProgram({media}).out;
+    const std::string separator = "\n\n-----\n\n";
+    std::string textReport = TestFiles::RunProgram({media}).out;
+    ASSERT_EQ(separator, textReport.substr(textReport.size() - separator.size()));
+    textReport.resize(textReport.size() - separator.size());
     const std::string xmlReport = TestFiles::RunProgram({"-x", media}).out;
     ASSERT_NE(std::string::npos, textReport.find("Codec audio : PCM (0x0001)"));
     ASSERT_NE(std::string::npos, textReport.find(u8"Durée")) << "labels in UTF-8";
