@@ -11,6 +11,7 @@
 #include "formats/io/Rounding.h"
 #include "formats/isom/EsDescriptor.h"
 #include "formats/isom/IsoBoxReader.h"
+#include "formats/isom/IsoTrack.h"
 #include "formats/mpeg/MpegFrameHeader.h"
 #include "formats/codecs/VideoCodecTable.h"
 #include "model/AudioTrack.h"
@@ -35,56 +36,9 @@ const uint64_t kMaxSizeEntries = 1u << 26;
 // does not start with "ftyp" or "moov".
 const int kOpenWalk = 64;
 
-// Everything read about one track.
-struct Track
-{
-    uint32_t id = 0;
-    char handler[5] = {};
-    char entry[5] = {};          // sample entry type, the codec's code
-    uint32_t stsdVersion = 0;
-    uint64_t headerDuration = 0; // tkhd, in the movie's time scale, edits applied
-    uint32_t mediaScale = 0;     // mdhd
-    uint64_t mediaDuration = 0;  // mdhd, in the media time scale
-    uint64_t sampleCount = 0;    // stsz / stz2
-    uint64_t sampleBytes = 0;
-    bool sizesKnown = false;
-    // Visual sample entry
-    uint16_t width = 0;
-    uint16_t height = 0;
-    // Audio sample entry and its boxes
-    uint16_t channels = 0;
-    uint32_t sampleRate = 0;
-    uint32_t bitsPerSample = 0;
-    bool floatSamples = false;
-    bool hasEsds = false;
-    EsDescriptor esds;
-    uint32_t btrtAverage = 0;
-    uint64_t firstChunk = 0;     // stco / co64: where the first sample lies
-    // Fragments: defaults from trex, sums from the trun boxes.
-    uint32_t defaultDuration = 0;
-    uint32_t defaultSize = 0;
-    uint64_t fragmentSamples = 0;
-    uint64_t fragmentDuration = 0;
-    uint64_t fragmentBytes = 0;
-    bool chapters = false;  // referred to by another track's "chap"
-};
-
 bool SameCode(const char* a, const char* b)
 {
     return std::memcmp(a, b, 4) == 0;
-}
-
-// A four-character code for a codec text: characters a text cannot show
-// become '?'.
-std::string Printable(const char* code)
-{
-    std::string text;
-    for (int i = 0; i < 4; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(code[i]);
-        text += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    return text;
 }
 
 class MovieReader
@@ -95,7 +49,7 @@ public:
     void ReadMovie(const IsoBox& moov);
     void ReadFragment(const IsoBox& moof);
 
-    std::vector<Track> tracks;
+    std::vector<IsoTrack> tracks;
     uint32_t movieScale = 0;
     uint64_t movieDuration = 0;
     uint64_t fragmentDuration = 0;  // mehd, in the movie's time scale
@@ -138,14 +92,14 @@ private:
     }
 
     void ReadTrack(const IsoBox& trak);
-    void ReadMedia(const IsoBox& mdia, Track& track);
-    void ReadSampleTable(const IsoBox& stbl, Track& track);
-    void ReadSampleEntry(const IsoBox& entry, Track& track);
-    void ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, Track& track);
-    void ReadAudioBoxes(const IsoBox& parent, Track& track, int depth);
-    void ReadSampleSizes(const IsoBox& box, Track& track);
+    void ReadMedia(const IsoBox& mdia, IsoTrack& track);
+    void ReadSampleTable(const IsoBox& stbl, IsoTrack& track);
+    void ReadSampleEntry(const IsoBox& entry, IsoTrack& track);
+    void ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track);
+    void ReadAudioBoxes(const IsoBox& parent, IsoTrack& track, int depth);
+    void ReadSampleSizes(const IsoBox& box, IsoTrack& track);
     void ReadTrackFragment(const IsoBox& traf);
-    Track* FindTrack(uint32_t id);
+    IsoTrack* FindTrack(uint32_t id);
 
     IsoBoxReader& reader;
     std::vector<uint32_t> chapterIds;
@@ -196,7 +150,7 @@ void MovieReader::ReadMovie(const IsoBox& moov)
                     // version/flags, track_ID, default description index,
                     // duration, size, flags
                     Payload(child, 0, bytes, 20);
-                    if (Track* track = FindTrack(Be32(bytes + 4)))
+                    if (IsoTrack* track = FindTrack(Be32(bytes + 4)))
                     {
                         track->defaultDuration = Be32(bytes + 12);
                         track->defaultSize = Be32(bytes + 16);
@@ -205,15 +159,15 @@ void MovieReader::ReadMovie(const IsoBox& moov)
             });
         }
     });
-    for (Track& track : tracks)
+    for (IsoTrack& track : tracks)
         for (uint32_t id : chapterIds)
             if (track.id == id)
                 track.chapters = true;
 }
 
-Track* MovieReader::FindTrack(uint32_t id)
+IsoTrack* MovieReader::FindTrack(uint32_t id)
 {
-    for (Track& track : tracks)
+    for (IsoTrack& track : tracks)
         if (track.id == id)
             return &track;
     return nullptr;
@@ -221,7 +175,7 @@ Track* MovieReader::FindTrack(uint32_t id)
 
 void MovieReader::ReadTrack(const IsoBox& trak)
 {
-    Track track;
+    IsoTrack track;
     Children(trak, [&](const IsoBox& box) {
         unsigned char bytes[36];
         if (box.Is("tkhd"))
@@ -260,7 +214,7 @@ void MovieReader::ReadTrack(const IsoBox& trak)
     tracks.push_back(track);
 }
 
-void MovieReader::ReadMedia(const IsoBox& mdia, Track& track)
+void MovieReader::ReadMedia(const IsoBox& mdia, IsoTrack& track)
 {
     Children(mdia, [&](const IsoBox& box) {
         unsigned char bytes[32];
@@ -284,7 +238,7 @@ void MovieReader::ReadMedia(const IsoBox& mdia, Track& track)
     });
 }
 
-void MovieReader::ReadSampleTable(const IsoBox& stbl, Track& track)
+void MovieReader::ReadSampleTable(const IsoBox& stbl, IsoTrack& track)
 {
     Children(stbl, [&](const IsoBox& box) {
         if (box.Is("stsd"))
@@ -316,7 +270,7 @@ void MovieReader::ReadSampleTable(const IsoBox& stbl, Track& track)
 
 // An encrypted entry (encv, enca) keeps the code of the codec in
 // sinf/frma; the entry's own fields and boxes are those of that codec.
-void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, Track& track)
+void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track)
 {
     if (entry.DataSize() <= boxesAt)
         return;
@@ -330,7 +284,7 @@ void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, Trac
         std::memcpy(track.entry, code, 4);
 }
 
-void MovieReader::ReadSampleEntry(const IsoBox& entry, Track& track)
+void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
 {
     unsigned char bytes[64];
     Payload(entry, 0, bytes, sizeof bytes);
@@ -338,7 +292,7 @@ void MovieReader::ReadSampleEntry(const IsoBox& entry, Track& track)
         ReadOriginalFormat(entry, 78, track);
     else if (entry.Is("enca"))
         ReadOriginalFormat(entry, 28, track);
-    if (SameCode(track.handler, "vide"))
+    if (track.HandlerIs("vide"))
     {
         // reserved(6) data_reference_index(2) pre_defined(2) reserved(2)
         // pre_defined(12) width(2) height(2) ... 78 bytes before the boxes
@@ -359,7 +313,7 @@ void MovieReader::ReadSampleEntry(const IsoBox& entry, Track& track)
         }
         return;
     }
-    if (!SameCode(track.handler, "soun"))
+    if (!track.HandlerIs("soun"))
         return;
     // reserved(6) data_reference_index(2) version(2) revision(2) vendor(4)
     // channels(2) sample size(2) compression id(2) packet size(2) rate(16.16)
@@ -399,7 +353,7 @@ void MovieReader::ReadSampleEntry(const IsoBox& entry, Track& track)
 
 // The boxes of an audio sample entry, and of the "wave" box in which
 // QuickTime puts them.
-void MovieReader::ReadAudioBoxes(const IsoBox& parent, Track& track, int depth)
+void MovieReader::ReadAudioBoxes(const IsoBox& parent, IsoTrack& track, int depth)
 {
     Children(parent, [&](const IsoBox& box) {
         unsigned char data[256];
@@ -414,7 +368,7 @@ void MovieReader::ReadAudioBoxes(const IsoBox& parent, Track& track, int depth)
             Payload(box, 0, data, 12);
             track.btrtAverage = Be32(data + 8);
         }
-        else if (box.Is("alac") && SameCode(track.entry, "alac"))
+        else if (box.Is("alac") && track.EntryIs("alac"))
         {
             // version/flags, then the ALAC specific config: frameLength(4)
             // compatibleVersion(1) bitDepth(1) pb(1) mb(1) kb(1)
@@ -449,7 +403,7 @@ void MovieReader::ReadAudioBoxes(const IsoBox& parent, Track& track, int depth)
                     track.sampleRate = kRates[fscod];
             }
         }
-        else if (box.Is("dfLa") && SameCode(track.entry, "fLaC"))
+        else if (box.Is("dfLa") && track.EntryIs("fLaC"))
         {
             // version/flags, then metadata blocks; the first is STREAMINFO:
             // header(4), block sizes(2+2), frame sizes(3+3), then 20 bits of
@@ -468,7 +422,7 @@ void MovieReader::ReadAudioBoxes(const IsoBox& parent, Track& track, int depth)
     });
 }
 
-void MovieReader::ReadSampleSizes(const IsoBox& box, Track& track)
+void MovieReader::ReadSampleSizes(const IsoBox& box, IsoTrack& track)
 {
     // stsz: version/flags, sample_size, sample_count, then sizes of 32 bits
     // when sample_size is 0. stz2: version/flags, reserved(3), field_size(1),
@@ -536,7 +490,7 @@ void MovieReader::ReadFragment(const IsoBox& moof)
 
 void MovieReader::ReadTrackFragment(const IsoBox& traf)
 {
-    Track* track = nullptr;
+    IsoTrack* track = nullptr;
     uint32_t defaultDuration = 0;
     uint32_t defaultSize = 0;
     Children(traf, [&](const IsoBox& box) {
@@ -594,99 +548,6 @@ void MovieReader::ReadTrackFragment(const IsoBox& traf)
     });
 }
 
-std::string VideoCodecText(const Track& track)
-{
-    const std::string shown = Printable(track.entry);
-    // An mp4v entry holds any MPEG visual stream; its object type tells which.
-    if (SameCode(track.entry, "mp4v") && track.hasEsds)
-    {
-        const uint8_t type = track.esds.objectType;
-        if (type >= 0x60 && type <= 0x65)
-            return FormatVideoCodec(FindVideoCodec("MPG2"), shown);
-        if (type == 0x6A)
-            return FormatVideoCodec(FindVideoCodec("MPEG"), shown);
-        if (type == 0x6C)
-            return FormatVideoCodec("JPEG", shown);
-    }
-    // In QuickTime "jpeg" is Photo JPEG, a stream of JPEG pictures; the
-    // table's row of that name is a still picture in a bitmap.
-    if (SameCode(track.entry, "jpeg"))
-        return FormatVideoCodec("Photo JPEG", shown);
-    return FormatVideoCodec(FindVideoCodec(track.entry), shown);
-}
-
-bool IsPcm(const char* code)
-{
-    static const char* const kPcm[] = {"sowt", "twos", "lpcm", "in24", "in32", "raw ", "NONE"};
-    for (const char* pcm : kPcm)
-        if (SameCode(code, pcm))
-            return true;
-    return false;
-}
-
-// Codecs whose bitrate follows from rate, channels and sample width.
-bool IsUncompressed(const char* code)
-{
-    return IsPcm(code) || SameCode(code, "fl32") || SameCode(code, "fl64") || SameCode(code, "ulaw") ||
-           SameCode(code, "alaw");
-}
-
-std::string AudioCodecText(const Track& track)
-{
-    const char* code = track.entry;
-    if (SameCode(code, "mp4a"))
-    {
-        // Without an esds (old QuickTime files) mp4a is AAC.
-        const uint8_t type = track.hasEsds ? track.esds.objectType : 0x40;
-        if (type == 0x40 || (type >= 0x66 && type <= 0x68))
-            return FormatAudioCodec(FindAudioCodec(0x00FF), 0x00FF);
-        if (type == 0x69 || type == 0x6B)
-            return FormatAudioCodec(FindAudioCodec(0x0055), 0x0055);
-        if (type == 0xA5)
-            return FormatAudioCodec(FindAudioCodec(0x2000), 0x2000);
-        if (type == 0xA6)
-            return "E-AC-3";
-        if (type == 0xA9)
-            return FormatAudioCodec(FindAudioCodec(0x2001), 0x2001);
-        if (type == 0xAD)
-            return FormatAudioCodec(FindAudioCodec(0x704F), 0x704F);
-        if (type == 0xDD)
-            return "Vorbis";
-        return "Inconnu (mp4a)";
-    }
-    struct Tagged
-    {
-        const char* code;
-        uint16_t tag;
-    };
-    static const Tagged kTagged[] = {
-        {".mp3", 0x0055}, {"ms\0U", 0x0055}, {"ac-3", 0x2000}, {"sac3", 0x2000}, {"Opus", 0x704F},
-        {"fLaC", 0xF1AC}, {"ulaw", 0x0007},  {"alaw", 0x0006}, {"fl32", 0x0003}, {"fl64", 0x0003},
-        {"dtsc", 0x2001}, {"dtsh", 0x2001},  {"dtsl", 0x2001}, {"dtse", 0x2001},
-    };
-    for (const Tagged& row : kTagged)
-        if (SameCode(code, row.code))
-            return FormatAudioCodec(FindAudioCodec(row.tag), row.tag);
-    if (IsPcm(code))
-    {
-        const uint16_t tag = track.floatSamples ? 0x0003 : 0x0001;
-        return FormatAudioCodec(FindAudioCodec(tag), tag);
-    }
-    struct Named
-    {
-        const char* code;
-        const char* name;
-    };
-    static const Named kNamed[] = {
-        {"ec-3", "E-AC-3"}, {"alac", "ALAC"},     {"samr", "AMR-NB"},    {"sawb", "AMR-WB"},
-        {"ac-4", "AC-4"},   {"ima4", "IMA4 ADPCM"}, {"Qclp", "QCELP"},   {"sqcp", "QCELP"},
-    };
-    for (const Named& row : kNamed)
-        if (SameCode(code, row.code))
-            return row.name;
-    return "Inconnu (" + Printable(code) + ")";
-}
-
 // MPEG audio in an ISO file (mp4a of object type 0x69 or 0x6B, ".mp3") is
 // Layer I, II or III, and writers put 2 channels in every entry: the first
 // frame header, four bytes at the first chunk, tells. Returns false when
@@ -704,20 +565,6 @@ bool ReadMpegAudioHeader(IsoBoxReader& reader, uint64_t position, uint16_t& tag,
     return true;
 }
 
-bool IsSubtitle(const Track& track)
-{
-    if (track.chapters)
-        return false;
-    static const char* const kHandlers[] = {"sbtl", "text", "subt", "clcp"};
-    static const char* const kEntries[] = {"tx3g", "wvtt", "stpp", "c608", "c708"};
-    for (const char* handler : kHandlers)
-        if (SameCode(track.handler, handler))
-            return true;
-    for (const char* entry : kEntries)
-        if (SameCode(track.entry, entry))
-            return true;
-    return false;
-}
 }
 
 bool CIsoMedia::Probe(const FileHead& head)
@@ -792,13 +639,13 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
         return false;
     // Fragments counted only in part would give a duration too short.
     if (movie.fragmented && reader.Exhausted())
-        for (Track& track : movie.tracks)
+        for (IsoTrack& track : movie.tracks)
             track.fragmentSamples = track.fragmentDuration = track.fragmentBytes = 0;
 
     // A track's duration: the track header's (edits applied, as players
     // show it), else the media header's; in a fragmented movie whose moov
     // holds no samples, the movie extends header's, else the fragments'.
-    auto seconds = [&](const Track& track) -> double {
+    auto seconds = [&](const IsoTrack& track) -> double {
         if (track.headerDuration > 0 && movie.movieScale > 0)
             return static_cast<double>(track.headerDuration) / movie.movieScale;
         if (track.mediaDuration > 0 && track.mediaScale > 0)
@@ -809,23 +656,14 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
             return static_cast<double>(track.fragmentDuration) / track.mediaScale;
         return 0.0;
     };
-    // Samples, bytes and media time of the whole track, moov and fragments.
-    auto mediaSeconds = [&](const Track& track) -> double {
-        if (track.mediaScale == 0)
-            return 0.0;
-        return static_cast<double>(track.mediaDuration + track.fragmentDuration) / track.mediaScale;
-    };
-
     bool haveVideo = false;
     bool haveAudio = false;
-    for (const Track& track : movie.tracks)
+    for (const IsoTrack& track : movie.tracks)
     {
-        if (SameCode(track.handler, "vide") && track.entry[0] != '\0' && !haveVideo)
+        if (track.HandlerIs("vide") && track.entry[0] != '\0' && !haveVideo)
         {
             haveVideo = true;
-            const double media = mediaSeconds(track);
-            const uint64_t samples = track.sampleCount + track.fragmentSamples;
-            const uint64_t bytes = track.sampleBytes + track.fragmentBytes;
+            const double media = track.MediaSeconds();
             uint32_t duration = RoundSeconds(seconds(track));
             // 0 would say "no video": a clip shorter than half a second
             // shows as 1 s.
@@ -836,25 +674,23 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
             info->SetHeight(track.height);
             // No trustworthy sample count (a damaged or cut table): the
             // frame rate is unknown and shows as such, not as 0.
-            const bool counted = track.sizesKnown || track.fragmentSamples > 0;
-            info->SetFrameRate(counted && media > 0.0 ? static_cast<float>(samples / media)
-                                                      : std::numeric_limits<float>::quiet_NaN());
-            info->SetVideoCodec(VideoCodecText(track).c_str());
-            const bool sizes = track.sizesKnown || track.fragmentSamples > 0;
-            info->SetVideoBitrate(sizes && media > 0.0 ? Kbps(bytes * 8.0 / media) : 0);
+            info->SetFrameRate(track.Counted() && media > 0.0 ? static_cast<float>(track.AllSamples() / media)
+                                                              : std::numeric_limits<float>::quiet_NaN());
+            info->SetVideoCodec(track.VideoCodecText().c_str());
+            info->SetVideoBitrate(track.Counted() && media > 0.0 ? Kbps(track.AllBytes() * 8.0 / media) : 0);
         }
-        else if (SameCode(track.handler, "soun") && track.entry[0] != '\0')
+        else if (track.HandlerIs("soun") && track.entry[0] != '\0')
         {
             haveAudio = true;
             AudioTrack entry;
             std::memset(&entry, 0, sizeof entry);
-            entry.SetCodec(AudioCodecText(track));
+            entry.SetCodec(track.AudioCodecText());
             entry.channels = track.channels;
             entry.sampleRate = track.sampleRate;
             // The decoder config of AAC knows the real rate and channels: an
             // HE-AAC entry often states the core rate, and some writers put 2
             // channels in every entry.
-            if (SameCode(track.entry, "mp4a") && track.hasEsds && track.esds.objectType == 0x40)
+            if (track.EntryIs("mp4a") && track.hasEsds && track.esds.objectType == 0x40)
             {
                 AudioSpecificConfig config;
                 if (config.Parse(track.esds.specific, track.esds.specificSize))
@@ -865,46 +701,32 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                         entry.channels = config.channels;
                 }
             }
-            const bool mpegAudio =
-                SameCode(track.entry, ".mp3") || (SameCode(track.entry, "mp4a") && track.hasEsds &&
-                                                  (track.esds.objectType == 0x69 || track.esds.objectType == 0x6B));
             uint16_t tag;
             uint16_t channels;
             uint32_t rate;
-            if (mpegAudio && ReadMpegAudioHeader(reader, track.firstChunk, tag, channels, rate))
+            if (track.IsMpegAudio() && ReadMpegAudioHeader(reader, track.firstChunk, tag, channels, rate))
             {
                 entry.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
                 entry.channels = channels;
                 entry.sampleRate = rate;
             }
             entry.duration = RoundSeconds(seconds(track));
-            const double media = mediaSeconds(track);
-            const uint64_t bytes = track.sampleBytes + track.fragmentBytes;
-            if (IsUncompressed(track.entry))
-            {
-                // Uncompressed: the sample size tables of QuickTime count
-                // frames, not bytes.
-                uint32_t bits = track.bitsPerSample;
-                if (SameCode(track.entry, "in24"))
-                    bits = 24;
-                else if (SameCode(track.entry, "in32") || SameCode(track.entry, "fl32"))
-                    bits = 32;
-                else if (SameCode(track.entry, "fl64"))
-                    bits = 64;
-                else if (SameCode(track.entry, "ulaw") || SameCode(track.entry, "alaw"))
-                    bits = 8;
-                entry.bitrate = Kbps(static_cast<double>(entry.sampleRate) * entry.channels * bits);
-            }
+            const double media = track.MediaSeconds();
+            // Uncompressed: the sample size tables of QuickTime count
+            // frames, not bytes.
+            if (track.IsUncompressed())
+                entry.bitrate =
+                    Kbps(static_cast<double>(entry.sampleRate) * entry.channels * track.UncompressedBits());
             else if (track.hasEsds && track.esds.avgBitrate != 0)
                 entry.bitrate = Kbps(track.esds.avgBitrate);
             else if (track.btrtAverage != 0)
                 entry.bitrate = Kbps(track.btrtAverage);
-            else if ((track.sizesKnown || track.fragmentSamples > 0) && media > 0.0)
-                entry.bitrate = Kbps(bytes * 8.0 / media);
+            else if (track.Counted() && media > 0.0)
+                entry.bitrate = Kbps(track.AllBytes() * 8.0 / media);
             const uint32_t index = info->AddAudioTrack();
             info->SetAudioTrack(index, entry);
         }
-        else if (IsSubtitle(track))
+        else if (track.IsSubtitle())
             ++info->subtitleCount;
     }
     if (!haveVideo && !haveAudio)
