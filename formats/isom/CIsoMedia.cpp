@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "formats/codecs/AudioCodecTable.h"
+#include "formats/codecs/VideoCodecTable.h"
 #include "formats/io/Rounding.h"
 #include "formats/isom/EsDescriptor.h"
 #include "formats/isom/IsoBoxReader.h"
 #include "formats/isom/IsoTrack.h"
 #include "formats/isom/MovieReader.h"
 #include "formats/mpeg/MpegFrameHeader.h"
-#include "formats/codecs/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -87,51 +87,9 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
         return false;
     IsoBoxReader reader(file->Source(), static_cast<uint64_t>(length));
     MovieReader movie(reader);
-
-    // Top-level walk: the file type, the (first) movie box and, for a
-    // fragmented movie, the movie fragment boxes. "mdat" is stepped over.
-    bool quickTime = true;  // no ftyp: a QuickTime file from before ISO
-    bool haveMovie = false;
-    IsoBox box;
-    for (uint64_t position = 0; reader.ReadHeader(position, reader.FileLength(), box); position = box.end)
-    {
-        if (box.Is("ftyp") && position == 0)
-        {
-            unsigned char brand[4];
-            reader.Read(box.dataStart, box.end, brand, sizeof brand);
-            quickTime = std::memcmp(brand, "qt  ", 4) == 0;
-        }
-        else if (box.Is("moov") && !haveMovie)
-        {
-            movie.ReadMovie(box);
-            haveMovie = true;
-            if (!movie.fragmented)
-                break;
-        }
-        else if (box.Is("moof") && haveMovie && movie.fragmented)
-            movie.ReadFragment(box);
-    }
-    if (!haveMovie)
+    if (!movie.ReadFile())
         return false;
-    // Fragments counted only in part would give a duration too short.
-    if (movie.fragmented && reader.Exhausted())
-        for (IsoTrack& track : movie.tracks)
-            track.fragmentSamples = track.fragmentDuration = track.fragmentBytes = 0;
 
-    // A track's duration: the track header's (edits applied, as players
-    // show it), else the media header's; in a fragmented movie whose moov
-    // holds no samples, the movie extends header's, else the fragments'.
-    auto seconds = [&](const IsoTrack& track) -> double {
-        if (track.headerDuration > 0 && movie.movieScale > 0)
-            return static_cast<double>(track.headerDuration) / movie.movieScale;
-        if (track.mediaDuration > 0 && track.mediaScale > 0)
-            return static_cast<double>(track.mediaDuration) / track.mediaScale;
-        if (movie.fragmentDuration > 0 && movie.movieScale > 0)
-            return static_cast<double>(movie.fragmentDuration) / movie.movieScale;
-        if (track.fragmentDuration > 0 && track.mediaScale > 0)
-            return static_cast<double>(track.fragmentDuration) / track.mediaScale;
-        return 0.0;
-    };
     bool haveVideo = false;
     bool haveAudio = false;
     for (const IsoTrack& track : movie.tracks)
@@ -140,7 +98,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
         {
             haveVideo = true;
             const double media = track.MediaSeconds();
-            uint32_t duration = RoundSeconds(seconds(track));
+            uint32_t duration = RoundSeconds(movie.Seconds(track));
             // 0 would say "no video": a clip shorter than half a second
             // shows as 1 s.
             if (duration == 0 && media > 0.0)
@@ -186,13 +144,12 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 entry.channels = channels;
                 entry.sampleRate = rate;
             }
-            entry.duration = RoundSeconds(seconds(track));
+            entry.duration = RoundSeconds(movie.Seconds(track));
             const double media = track.MediaSeconds();
             // Uncompressed: the sample size tables of QuickTime count
             // frames, not bytes.
             if (track.IsUncompressed())
-                entry.bitrate =
-                    Kbps(static_cast<double>(entry.sampleRate) * entry.channels * track.UncompressedBits());
+                entry.bitrate = Kbps(static_cast<double>(entry.sampleRate) * entry.channels * track.UncompressedBits());
             else if (track.hasEsds && track.esds.avgBitrate != 0)
                 entry.bitrate = Kbps(track.esds.avgBitrate);
             else if (track.btrtAverage != 0)
@@ -207,7 +164,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
     }
     if (!haveVideo && !haveAudio)
         return false;
-    if (quickTime)
+    if (movie.quickTime)
         info->SetType(haveVideo ? "QuickTime Video" : "QuickTime Audio");
     else
         info->SetType(haveVideo ? "MP4 Video" : "MP4 Audio");

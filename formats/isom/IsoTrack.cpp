@@ -119,8 +119,8 @@ std::string IsoTrack::AudioCodecText() const
         const char* name;
     };
     static const Named kNamed[] = {
-        {"ec-3", "E-AC-3"}, {"alac", "ALAC"},     {"samr", "AMR-NB"},    {"sawb", "AMR-WB"},
-        {"ac-4", "AC-4"},   {"ima4", "IMA4 ADPCM"}, {"Qclp", "QCELP"},   {"sqcp", "QCELP"},
+        {"ec-3", "E-AC-3"}, {"alac", "ALAC"},       {"samr", "AMR-NB"}, {"sawb", "AMR-WB"},
+        {"ac-4", "AC-4"},   {"ima4", "IMA4 ADPCM"}, {"Qclp", "QCELP"},  {"sqcp", "QCELP"},
     };
     for (const Named& row : kNamed)
         if (EntryIs(row.code))

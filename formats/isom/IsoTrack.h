@@ -12,12 +12,12 @@ struct IsoTrack
 {
     uint32_t id = 0;
     char handler[5] = {};
-    char entry[5] = {};          // sample entry type, the codec's code
+    char entry[5] = {};  // sample entry type, the codec's code
     uint32_t stsdVersion = 0;
-    uint64_t headerDuration = 0; // tkhd, in the movie's time scale, edits applied
-    uint32_t mediaScale = 0;     // mdhd
-    uint64_t mediaDuration = 0;  // mdhd, in the media time scale
-    uint64_t sampleCount = 0;    // stsz / stz2
+    uint64_t headerDuration = 0;  // tkhd, in the movie's time scale, edits applied
+    uint32_t mediaScale = 0;      // mdhd
+    uint64_t mediaDuration = 0;   // mdhd, in the media time scale
+    uint64_t sampleCount = 0;     // stsz / stz2
     uint64_t sampleBytes = 0;
     bool sizesKnown = false;
     // Visual sample entry
@@ -31,7 +31,7 @@ struct IsoTrack
     bool hasEsds = false;
     EsDescriptor esds;
     uint32_t btrtAverage = 0;
-    uint64_t firstChunk = 0;     // stco / co64: where the first sample lies
+    uint64_t firstChunk = 0;  // stco / co64: where the first sample lies
     // Fragments: defaults from trex, sums from the trun boxes.
     uint32_t defaultDuration = 0;
     uint32_t defaultSize = 0;
