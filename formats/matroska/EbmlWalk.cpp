@@ -79,7 +79,7 @@ bool EbmlWalk::InFile(const EbmlElement& element)
     return position <= io.Length() && element.GetSize() <= io.Length() - position;
 }
 
-bool EbmlWalk::ReadUnsigned(EbmlElement& element, uint64_t& value)
+bool EbmlWalk::ReadValue(EbmlElement& element, uint64_t& value)
 {
     if (!InFile(element))
         return false;
@@ -91,7 +91,7 @@ bool EbmlWalk::ReadUnsigned(EbmlElement& element, uint64_t& value)
     return true;
 }
 
-bool EbmlWalk::ReadFloat(EbmlElement& element, double& value)
+bool EbmlWalk::ReadValue(EbmlElement& element, double& value)
 {
     if (!InFile(element))
         return false;
@@ -104,7 +104,7 @@ bool EbmlWalk::ReadFloat(EbmlElement& element, double& value)
 }
 
 // libebml allocates a text by its declared size: longer ones are not read.
-bool EbmlWalk::ReadText(EbmlElement& element, std::string& text)
+bool EbmlWalk::ReadValue(EbmlElement& element, std::string& text)
 {
     if (element.GetSize() > kMaxText || !InFile(element))
         return false;

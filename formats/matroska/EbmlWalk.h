@@ -27,12 +27,36 @@ enum class After
     Stop,  // the master need not be read further
 };
 
+class EbmlWalk;
+
+// One row of the table of a master: a child element, and what reading it
+// does to the Target that the master fills. A row with a null element ends
+// a table.
+template <class Target>
+struct EbmlField
+{
+    typedef After (*Handler)(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
+                             Target& target);
+
+    const libebml::EbmlCallbacks* element;
+    Handler read;
+};
+
 // Reading of the element tree through libebml, bounded in time: a search
 // for the next element reads at most 256 bytes, sizes are decoded from the
 // file's own bytes, and a file is granted a budget of element headers.
 // Values are read only when the file holds them whole.
 class EbmlWalk
 {
+    // The class that a pointer to member belongs to.
+    template <class Member>
+    struct MemberOf;
+    template <class Class, class Value>
+    struct MemberOf<Value Class::*>
+    {
+        typedef Class Owner;
+    };
+
 public:
     // The end of an element of unknown size.
     static constexpr uint64_t kUnknownEnd = std::numeric_limits<uint64_t>::max();
@@ -76,18 +100,55 @@ public:
         }
     }
 
+    // Reads the children of the master whose data ends at end through a
+    // table: a child with a row goes to its handler, the others are
+    // stepped over. True as for Children.
+    template <class Target>
+    bool Read(const libebml::EbmlSemanticContext& context, uint64_t end, const EbmlField<Target>* table, Target& target)
+    {
+        return Children(context, end, [&](libebml::EbmlElement& element, uint64_t start, uint64_t stop) {
+            return Dispatch(table, element, start, stop, target);
+        });
+    }
+
+    // Hands one child to its row of the table; Skip when it has none.
+    template <class Target>
+    After Dispatch(const EbmlField<Target>* table, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
+                   Target& target)
+    {
+        for (; table->element != nullptr; ++table)
+            if (Is(element, *table->element))
+                return table->read(*this, element, start, stop, target);
+        return After::Skip;
+    }
+
+    // A row's handler that stores the child's value in the member Field of
+    // the target: an unsigned integer, a float or a text, by the member's
+    // type. A value that cannot be read leaves the member as it was.
+    template <auto Field>
+    static After Store(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t, uint64_t,
+                       typename MemberOf<decltype(Field)>::Owner& target)
+    {
+        walk.ReadValue(element, target.*Field);
+        return After::Skip;
+    }
+
+    static bool Is(const libebml::EbmlElement& element, const libebml::EbmlCallbacks& kind)
+    {
+        return libebml::EbmlId(element) == EBML_INFO_ID(kind);
+    }
     template <class Kind>
     static bool Is(const libebml::EbmlElement& element)
     {
-        return libebml::EbmlId(element) == EBML_ID(Kind);
+        return Is(element, EBML_INFO(Kind));
     }
 
     // The value of the element at the cursor. False when the file cuts it
     // short or it is of another type; a float is read but refused when it
     // is not finite. Texts longer than 256 bytes are not read.
-    bool ReadUnsigned(libebml::EbmlElement& element, uint64_t& value);
-    bool ReadFloat(libebml::EbmlElement& element, double& value);
-    bool ReadText(libebml::EbmlElement& element, std::string& text);
+    bool ReadValue(libebml::EbmlElement& element, uint64_t& value);
+    bool ReadValue(libebml::EbmlElement& element, double& value);
+    bool ReadValue(libebml::EbmlElement& element, std::string& text);
 
     EbmlFileIO& io;
 
