@@ -98,12 +98,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
         {
             haveVideo = true;
             const double media = track.MediaSeconds();
-            uint32_t duration = RoundSeconds(movie.Seconds(track));
-            // 0 would say "no video": a clip shorter than half a second
-            // shows as 1 s.
-            if (duration == 0 && media > 0.0)
-                duration = 1;
-            info->SetDuration(duration);
+            info->SetDuration(Rounding::VideoSeconds(movie.Seconds(track), media > 0.0));
             info->SetWidth(track.width);
             info->SetHeight(track.height);
             // No trustworthy sample count (a damaged or cut table): the
@@ -111,7 +106,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
             info->SetFrameRate(track.Counted() && media > 0.0 ? static_cast<float>(track.AllSamples() / media)
                                                               : std::numeric_limits<float>::quiet_NaN());
             info->SetVideoCodec(track.VideoCodecText().c_str());
-            info->SetVideoBitrate(track.Counted() && media > 0.0 ? Kbps(track.AllBytes() * 8.0 / media) : 0);
+            info->SetVideoBitrate(track.Counted() && media > 0.0 ? Rounding::AverageKbps(track.AllBytes(), media) : 0);
         }
         else if (track.HandlerIs("soun") && track.entry[0] != '\0')
         {
@@ -155,7 +150,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
             else if (track.btrtAverage != 0)
                 entry.bitrate = Kbps(track.btrtAverage);
             else if (track.Counted() && media > 0.0)
-                entry.bitrate = Kbps(track.AllBytes() * 8.0 / media);
+                entry.bitrate = Rounding::AverageKbps(track.AllBytes(), media);
             const uint32_t index = info->AddAudioTrack();
             info->SetAudioTrack(index, entry);
         }

@@ -424,9 +424,8 @@ void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
         uint64_t bits = Be64(more + 4);
         double rate;
         std::memcpy(&rate, &bits, sizeof rate);
-        track.sampleRate = Rounding::Truncate32(rate + 0.5);
-        const uint32_t channels = Be32(more + 12);
-        track.channels = channels > 0xFFFF ? 0 : static_cast<uint16_t>(channels);
+        track.sampleRate = Rounding::Nearest(rate);
+        track.channels = Rounding::Fit16(Be32(more + 12));
         track.bitsPerSample = Be32(more + 20);
         track.floatSamples = (Be32(more + 24) & 1) != 0;
         boxesAt += 36;

@@ -175,11 +175,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
         if (track.type == MatroskaTrack::kVideo && !hasVideo)
         {
             hasVideo = true;
-            // A video shorter than half a second still has a video section.
-            const uint32_t whole = RoundSeconds(seconds);
-            info->SetDuration(whole == 0 && seconds > 0.0 && seconds < 0.5 ? 1 : whole);
-            info->SetWidth(static_cast<uint32_t>(track.width > 0xFFFFFFFFu ? 0 : track.width));
-            info->SetHeight(static_cast<uint32_t>(track.height > 0xFFFFFFFFu ? 0 : track.height));
+            // A duration too long for the field stays 0.
+            info->SetDuration(Rounding::VideoSeconds(seconds, seconds > 0.0 && seconds < 0.5));
+            info->SetWidth(Rounding::Fit32(track.width));
+            info->SetHeight(Rounding::Fit32(track.height));
             // DefaultDuration is the nanoseconds of one frame.
             float frameRate = 0.0f;
             if (track.defaultDuration != 0)
@@ -198,11 +197,11 @@ bool CMatroska::Analyse(AnalysisProgress*)
             std::memset(&entry, 0, sizeof entry);
             uint32_t headerKbps = 0;
             entry.SetCodec(track.AudioCodecText(headerKbps));
-            entry.channels = static_cast<uint16_t>(track.channels > 0xFFFF ? 0 : track.channels);
+            entry.channels = Rounding::Fit16(track.channels);
             // With SBR the output rate is twice the core rate.
             const double rate =
                 track.outputSamplingFrequency > 0.0 ? track.outputSamplingFrequency : track.samplingFrequency;
-            entry.sampleRate = Rounding::Truncate32(rate + 0.5);
+            entry.sampleRate = Rounding::Nearest(rate);
             entry.duration = RoundSeconds(seconds);
             if (bpsKnown)
                 entry.bitrate = Kbps(bps);
@@ -218,7 +217,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
                 for (const MatroskaTrack& other : tracks)
                     video = video || other.type == MatroskaTrack::kVideo;
                 if (!video)
-                    entry.bitrate = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / seconds);
+                    entry.bitrate = Rounding::AverageKbps(segment->DeclaredLength(), seconds);
             }
             audioKbps += entry.bitrate;
             audioRateUnknown = audioRateUnknown || entry.bitrate == 0;
@@ -237,8 +236,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
             // short keeps the rate that its Segment declares. An audio
             // stream of unknown rate leaves the video's share unknown too
             // (0) rather than charged with that audio.
-            const uint32_t total = Kbps(static_cast<double>(segment->DeclaredLength()) * 8.0 / videoSeconds);
-            info->SetVideoBitrate(audioKbps > total || audioRateUnknown ? 0 : static_cast<uint32_t>(total - audioKbps));
+            const uint32_t total = Rounding::AverageKbps(segment->DeclaredLength(), videoSeconds);
+            info->SetVideoBitrate(audioRateUnknown ? 0 : Rounding::VideoShareKbps(total, audioKbps));
         }
     }
     const std::string type = std::string(docType == "webm" ? "WebM" : "Matroska") + (hasVideo ? " Video" : " Audio");
