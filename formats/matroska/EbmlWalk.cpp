@@ -79,11 +79,13 @@ bool EbmlWalk::InFile(const EbmlElement& element)
     return position <= io.Length() && element.GetSize() <= io.Length() - position;
 }
 
-bool EbmlWalk::ReadValue(EbmlElement& element, uint64_t& value)
+// The value of a number element of libebml's class Number.
+template <class Number, class Value>
+bool EbmlWalk::ReadNumber(EbmlElement& element, Value& value)
 {
     if (!InFile(element))
         return false;
-    libebml::EbmlUInteger* number = dynamic_cast<libebml::EbmlUInteger*>(&element);
+    Number* number = dynamic_cast<Number*>(&element);
     if (number == nullptr)
         return false;
     number->ReadData(io, libebml::SCOPE_ALL_DATA);
@@ -91,16 +93,14 @@ bool EbmlWalk::ReadValue(EbmlElement& element, uint64_t& value)
     return true;
 }
 
+bool EbmlWalk::ReadValue(EbmlElement& element, uint64_t& value)
+{
+    return ReadNumber<libebml::EbmlUInteger>(element, value);
+}
+
 bool EbmlWalk::ReadValue(EbmlElement& element, double& value)
 {
-    if (!InFile(element))
-        return false;
-    libebml::EbmlFloat* number = dynamic_cast<libebml::EbmlFloat*>(&element);
-    if (number == nullptr)
-        return false;
-    number->ReadData(io, libebml::SCOPE_ALL_DATA);
-    value = number->GetValue();
-    return std::isfinite(value);
+    return ReadNumber<libebml::EbmlFloat>(element, value) && std::isfinite(value);
 }
 
 // libebml allocates a text by its declared size: longer ones are not read.

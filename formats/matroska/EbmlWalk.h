@@ -155,6 +155,8 @@ public:
 private:
     // Whether the element's value lies whole in the file.
     bool InFile(const libebml::EbmlElement& element);
+    template <class Number, class Value>
+    bool ReadNumber(libebml::EbmlElement& element, Value& value);
 
     unsigned elementsLeft;
 };
