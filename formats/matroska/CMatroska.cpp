@@ -24,6 +24,7 @@
 
 using libebml::EbmlElement;
 namespace kax = libmatroska;
+using Step = EbmlWalk::Step;
 
 namespace
 {

@@ -27,8 +27,8 @@ const uint64_t kMaxText = 256;
 
 EbmlWalk::EbmlWalk(EbmlFileIO& file) : io(file), elementsLeft(kMaxElements) {}
 
-Step EbmlWalk::Next(const libebml::EbmlSemanticContext& context, uint64_t end, std::unique_ptr<EbmlElement>& element,
-                    uint64_t& start, uint64_t& stop)
+EbmlWalk::Step EbmlWalk::Next(const libebml::EbmlSemanticContext& context, uint64_t end,
+                              std::unique_ptr<EbmlElement>& element, uint64_t& start, uint64_t& stop)
 {
     element.reset();
     const uint64_t position = io.getFilePointer();

@@ -10,37 +10,8 @@
 
 #include "formats/matroska/EbmlFileIO.h"
 
-// Where the next element of a master lies, as EbmlWalk::Next tells it.
-enum class Step
-{
-    Child,   // an element inside the master
-    End,     // the master's declared end
-    Upper,   // an element of an enclosing level: a master of unknown size ends there
-    Broken,  // the file ends, or its bytes form no element within the search budget
-};
-
-// What to do after a child has been handled.
-enum class After
-{
-    Skip,  // go on after the child's declared end
-    Here,  // go on where the handler left the file (after a child of unknown size)
-    Stop,  // the master need not be read further
-};
-
-class EbmlWalk;
-
-// One row of the table of a master: a child element, and what reading it
-// does to the Target that the master fills. A row with a null element ends
-// a table.
 template <class Target>
-struct EbmlField
-{
-    typedef After (*Handler)(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
-                             Target& target);
-
-    const libebml::EbmlCallbacks* element;
-    Handler read;
-};
+struct EbmlField;
 
 // Reading of the element tree through libebml, bounded in time: a search
 // for the next element reads at most 256 bytes, sizes are decoded from the
@@ -58,6 +29,23 @@ class EbmlWalk
     };
 
 public:
+    // Where the next element of a master lies, as Next tells it.
+    enum class Step
+    {
+        Child,   // an element inside the master
+        End,     // the master's declared end
+        Upper,   // an element of an enclosing level: a master of unknown size ends there
+        Broken,  // the file ends, or its bytes form no element within the search budget
+    };
+
+    // What to do after a child has been handled.
+    enum class After
+    {
+        Skip,  // go on after the child's declared end
+        Here,  // go on where the handler left the file (after a child of unknown size)
+        Stop,  // the master need not be read further
+    };
+
     // The end of an element of unknown size.
     static constexpr uint64_t kUnknownEnd = std::numeric_limits<uint64_t>::max();
 
@@ -159,6 +147,19 @@ private:
     bool ReadNumber(libebml::EbmlElement& element, Value& value);
 
     unsigned elementsLeft;
+};
+
+// One row of the table of a master: a child element, and what reading it
+// does to the Target that the master fills. A row with a null element ends
+// a table.
+template <class Target>
+struct EbmlField
+{
+    typedef EbmlWalk::After (*Handler)(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
+                                       Target& target);
+
+    const libebml::EbmlCallbacks* element;
+    Handler read;
 };
 
 #endif

@@ -20,6 +20,8 @@
 
 using libebml::EbmlElement;
 namespace kax = libmatroska;
+using After = EbmlWalk::After;
+using Step = EbmlWalk::Step;
 
 namespace
 {

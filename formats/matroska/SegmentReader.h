@@ -55,7 +55,7 @@ private:
     };
     static const TopLevelRow kTopLevel[];
 
-    After TopLevel(libebml::EbmlElement& element, uint64_t position, uint64_t stop);
+    EbmlWalk::After TopLevel(libebml::EbmlElement& element, uint64_t position, uint64_t stop);
     bool ReadSeekHead(uint64_t end);
     bool ReadInfo(uint64_t end);
     bool ReadTracks(uint64_t end);
@@ -65,12 +65,12 @@ private:
     static const EbmlField<SegmentReader> kSeekHeadFields[];
     static const EbmlField<SegmentReader> kTracksFields[];
     static const EbmlField<SegmentReader> kTagsFields[];
-    static After ReadSeek(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
-                          SegmentReader& segment);
-    static After ReadTrackEntry(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
-                                SegmentReader& segment);
-    static After ReadTag(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
-                         SegmentReader& segment);
+    static EbmlWalk::After ReadSeek(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
+                                    SegmentReader& segment);
+    static EbmlWalk::After ReadTrackEntry(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
+                                          SegmentReader& segment);
+    static EbmlWalk::After ReadTag(EbmlWalk& walk, libebml::EbmlElement& element, uint64_t start, uint64_t stop,
+                                   SegmentReader& segment);
 
     EbmlWalk& walk;
     const uint64_t segmentStart;
