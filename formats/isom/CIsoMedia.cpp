@@ -2,11 +2,8 @@
 
 #include <cstring>
 #include <limits>
-#include <string>
-#include <vector>
 
 #include "formats/codecs/AudioCodecTable.h"
-#include "formats/codecs/VideoCodecTable.h"
 #include "formats/io/Rounding.h"
 #include "formats/isom/EsDescriptor.h"
 #include "formats/isom/IsoBoxReader.h"
