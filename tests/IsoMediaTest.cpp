@@ -403,6 +403,10 @@ TEST(IsoAnalyse, AudioConfigs)
                                                                          Be32(0x17700u << 12 | 5u << 9 | 23u << 4) +
                                                                          Zeros(20))),
          "FLAC (0xF1AC)] 6ch 96000Hz 0kbps"},
+        // QuickTime's "wave" holds the entry's boxes; one wave inside
+        // another is not read, so the entry's own fields stand.
+        {"wave inside a wave", SoundEntry("mp4a", 2, 16, 48000, Box("wave", Box("wave", Esds(0x40, 96000, "\x11\x88")))),
+         "AAC (0x00FF)] 2ch 48000Hz 0kbps"},
         // An encrypted entry named by its original format.
         {"enca", SoundEntry("enca", 2, 16, 48000, Box("sinf", Box("frma", "mp4a") + Box("schm", Zeros(12))) +
                                                       Esds(0x40, 64000, "\x11\x88")),

@@ -471,6 +471,17 @@ TEST(MatroskaAnalyse, TimestampScaleAndMissingValues)
     }
 }
 
+// A second Tracks element adds no tracks.
+TEST(MatroskaAnalyse, OnlyTheFirstTracksElementIsRead)
+{
+    const std::string first = El(kTracks, AudioEntry(1, "A_VORBIS", 44100, 2));
+    const std::string second = El(kTracks, AudioEntry(2, "A_FLAC", 48000, 6));
+    const Outcome outcome = RunMatroska(Header("matroska") + El(kSegment, Info(5000) + first + second));
+    EXPECT_TRUE(outcome.analysed);
+    EXPECT_NE(std::string::npos, outcome.record.find("\naudio=[Vorbis] 2ch 44100Hz")) << outcome.record;
+    EXPECT_EQ(std::string::npos, outcome.record.find("FLAC")) << outcome.record;
+}
+
 TEST(MatroskaAnalyse, ConstantBitrateAudioFromItsFirstFrames)
 {
     // Blocks of track 2 in the first Cluster: MPEG-1 Layer III frame headers

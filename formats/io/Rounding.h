@@ -44,17 +44,55 @@ inline uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
     return quotient > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(quotient);
 }
 
+// To the nearest whole number, halves up (a sample rate given as a float).
+inline uint32_t Nearest(double value)
+{
+    return Truncate32(value + 0.5);
+}
+
 // Seconds to the nearest whole second, halves up, as every analyser rounds
 // its durations.
 inline uint32_t RoundSeconds(double seconds)
 {
-    return Truncate32(seconds + 0.5);
+    return Nearest(seconds);
+}
+
+// A whole second count for a video: 0 would read as "no video", so a
+// video that plays (as its container tells) for less than half a second
+// shows 1 s.
+inline uint32_t VideoSeconds(double seconds, bool plays)
+{
+    const uint32_t whole = RoundSeconds(seconds);
+    return whole == 0 && plays ? 1 : whole;
+}
+
+// An unsigned count into 16 or 32 bits: one that does not fit gives 0.
+inline uint16_t Fit16(uint64_t value)
+{
+    return value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+}
+inline uint32_t Fit32(uint64_t value)
+{
+    return value > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(value);
 }
 
 // kbit/s (1 kbit = 1000 bits) from bit/s, to the nearest unit.
 inline uint32_t Kbps(double bitsPerSecond)
 {
     return Truncate32(bitsPerSecond / 1000.0 + 0.5);
+}
+
+// kbit/s of bytes spread over seconds, to the nearest unit.
+inline uint32_t AverageKbps(uint64_t bytes, double seconds)
+{
+    return Kbps(static_cast<double>(bytes) * 8.0 / seconds);
+}
+
+// The video's share of a whole file's kbit/s once the audio is taken out:
+// audio declared above the total leaves the video nothing.
+inline uint32_t VideoShareKbps(uint32_t totalKbps, uint64_t audioKbps)
+{
+    return audioKbps > totalKbps ? 0 : static_cast<uint32_t>(totalKbps - audioKbps);
 }
 }
 

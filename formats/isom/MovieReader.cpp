@@ -1,0 +1,642 @@
+#include "formats/isom/MovieReader.h"
+
+#include <cstring>
+
+#include "formats/io/ByteOrder.h"
+#include "formats/io/Rounding.h"
+
+namespace
+{
+using ByteOrder::Be16;
+using ByteOrder::Be32;
+using ByteOrder::Be64;
+
+// More tracks than this in one movie is no real file; the rest are ignored
+// so that the record stays small.
+const size_t kMaxTracks = 1024;
+// Sample size tables are summed up to this many entries (a day of video at
+// 120 fps is ten million); a longer table leaves the bitrate unknown.
+const uint64_t kMaxSizeEntries = 1u << 26;
+
+// mvhd and mdhd share their layout up to the duration: version and flags,
+// creation and modification times (32 or 64 bits), time scale, duration.
+void ReadTimes(const unsigned char* bytes, uint32_t& scale, uint64_t& duration)
+{
+    if (bytes[0] == 1)
+    {
+        scale = Be32(bytes + 20);
+        duration = Be64(bytes + 24);
+        if (duration == UINT64_MAX)
+            duration = 0;
+    }
+    else
+    {
+        scale = Be32(bytes + 12);
+        duration = Be32(bytes + 16);
+        if (duration == UINT32_MAX)
+            duration = 0;
+    }
+}
+}
+
+// clang-format off
+const MovieReader::BoxRow MovieReader::kFileBoxes[] = {
+    {"ftyp", &MovieReader::ReadFileType, nullptr, true},
+    {"moov", &MovieReader::ReadMovie, nullptr, true},
+    {"moof", &MovieReader::ReadFragment, nullptr, true},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kMovieBoxes[] = {
+    {"mvhd", &MovieReader::ReadMovieHeader, nullptr, false},
+    {"trak", &MovieReader::ReadTrack, nullptr, true},
+    {"mvex", &MovieReader::ReadMovieExtends, nullptr, true},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kMovieExtendsBoxes[] = {
+    {"mehd", &MovieReader::ReadMovieExtendsHeader, nullptr, false},
+    {"trex", &MovieReader::ReadTrackExtends, nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kTrackBoxes[] = {
+    {"tkhd", &MovieReader::ReadTrackHeader, nullptr, false},
+    {"mdia", nullptr, kMediaBoxes, true},
+    {"tref", &MovieReader::ReadTrackReference, nullptr, true},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kMediaBoxes[] = {
+    {"mdhd", &MovieReader::ReadMediaHeader, nullptr, false},
+    {"hdlr", &MovieReader::ReadHandler, nullptr, false},
+    {"minf", &MovieReader::ReadMediaInformation, nullptr, true},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kSampleTableBoxes[] = {
+    {"stsd", &MovieReader::ReadSampleDescription, nullptr, false},
+    {"stsz", &MovieReader::ReadSampleSizes, nullptr, false},
+    {"stz2", &MovieReader::ReadSampleSizes, nullptr, false},
+    {"stco", &MovieReader::ReadChunkOffsets, nullptr, false},
+    {"co64", &MovieReader::ReadChunkOffsets, nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kVisualEntryBoxes[] = {
+    {"esds", &MovieReader::ReadEsds, nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+};
+
+// The boxes of an audio sample entry and, from the second row on, those of
+// the "wave" box in which QuickTime puts them: a wave inside a wave is not
+// read.
+const MovieReader::BoxRow MovieReader::kAudioEntryBoxes[] = {
+    {"wave", nullptr, kAudioEntryBoxes + 1, false},
+    {"esds", &MovieReader::ReadEsds, nullptr, false},
+    {"btrt", &MovieReader::ReadBitrate, nullptr, false},
+    {"alac", &MovieReader::ReadAlacConfig, nullptr, false},
+    {"dac3", &MovieReader::ReadAc3Config, nullptr, false},
+    {"dec3", &MovieReader::ReadAc3Config, nullptr, false},
+    {"dfLa", &MovieReader::ReadFlacConfig, nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kFragmentBoxes[] = {
+    {"traf", &MovieReader::ReadTrackFragment, nullptr, true},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const MovieReader::BoxRow MovieReader::kTrackFragmentBoxes[] = {
+    {"tfhd", &MovieReader::ReadTrackFragmentHeader, nullptr, false},
+    {"trun", &MovieReader::ReadTrackRun, nullptr, false},
+    {nullptr, nullptr, nullptr, false},
+};
+// clang-format on
+
+bool MovieReader::ReadFile()
+{
+    IsoBox file = {};
+    file.end = reader.FileLength();
+    Scope scope;
+    Walk(file, kFileBoxes, scope);
+    if (!haveMovie)
+        return false;
+    // Fragments counted only in part would give a duration too short.
+    if (fragmented && reader.Exhausted())
+        for (IsoTrack& track : tracks)
+            track.fragmentSamples = track.fragmentDuration = track.fragmentBytes = 0;
+    return true;
+}
+
+double MovieReader::Seconds(const IsoTrack& track) const
+{
+    if (track.headerDuration > 0 && movieScale > 0)
+        return static_cast<double>(track.headerDuration) / movieScale;
+    if (track.mediaDuration > 0 && track.mediaScale > 0)
+        return static_cast<double>(track.mediaDuration) / track.mediaScale;
+    if (fragmentDuration > 0 && movieScale > 0)
+        return static_cast<double>(fragmentDuration) / movieScale;
+    if (track.fragmentDuration > 0 && track.mediaScale > 0)
+        return static_cast<double>(track.fragmentDuration) / track.mediaScale;
+    return 0.0;
+}
+
+void MovieReader::Walk(const IsoBox& parent, const BoxRow* table, Scope& scope)
+{
+    IsoBox child;
+    for (uint64_t position = parent.dataStart; reader.ReadHeader(position, parent.end, child); position = child.end)
+    {
+        const BoxRow* row = table;
+        while (row->type != nullptr && !child.Is(row->type))
+            ++row;
+        if (row->type == nullptr || (child.cut && !row->readCut))
+            continue;
+        if (row->read == nullptr)
+            Walk(child, row->children, scope);
+        else if (!(this->*row->read)(child, scope))
+            return;
+    }
+}
+
+size_t MovieReader::Payload(const IsoBox& box, uint64_t offset, unsigned char* buffer, size_t count)
+{
+    if (offset > box.DataSize())
+    {
+        std::memset(buffer, 0, count);
+        return 0;
+    }
+    return reader.Read(box.dataStart + offset, box.end, buffer, count);
+}
+
+IsoTrack* MovieReader::FindTrack(uint32_t id)
+{
+    for (IsoTrack& track : tracks)
+        if (track.id == id)
+            return &track;
+    return nullptr;
+}
+
+// Only a file type box at the start of the file names the brand.
+bool MovieReader::ReadFileType(const IsoBox& box, Scope&)
+{
+    if (box.start == 0)
+    {
+        unsigned char brand[4];
+        reader.Read(box.dataStart, box.end, brand, sizeof brand);
+        quickTime = std::memcmp(brand, "qt  ", 4) == 0;
+    }
+    return true;
+}
+
+// The first movie box is read. A movie without fragments is all there is
+// to read; the fragments of a fragmented one follow it.
+bool MovieReader::ReadMovie(const IsoBox& box, Scope& scope)
+{
+    if (haveMovie)
+        return true;
+    Walk(box, kMovieBoxes, scope);
+    for (IsoTrack& track : tracks)
+        for (uint32_t id : chapterIds)
+            if (track.id == id)
+                track.chapters = true;
+    haveMovie = true;
+    return fragmented;
+}
+
+bool MovieReader::ReadFragment(const IsoBox& box, Scope& scope)
+{
+    if (haveMovie && fragmented)
+        Walk(box, kFragmentBoxes, scope);
+    return true;
+}
+
+bool MovieReader::ReadMovieHeader(const IsoBox& box, Scope&)
+{
+    unsigned char bytes[32];
+    Payload(box, 0, bytes, sizeof bytes);
+    ReadTimes(bytes, movieScale, movieDuration);
+    return true;
+}
+
+bool MovieReader::ReadTrack(const IsoBox& box, Scope&)
+{
+    if (tracks.size() >= kMaxTracks)
+        return true;
+    IsoTrack track;
+    Scope inner;
+    inner.track = &track;
+    Walk(box, kTrackBoxes, inner);
+    tracks.push_back(track);
+    return true;
+}
+
+bool MovieReader::ReadMovieExtends(const IsoBox& box, Scope& scope)
+{
+    fragmented = true;
+    Walk(box, kMovieExtendsBoxes, scope);
+    return true;
+}
+
+bool MovieReader::ReadMovieExtendsHeader(const IsoBox& box, Scope&)
+{
+    // version/flags, fragment_duration of 32 or 64 bits
+    unsigned char bytes[12];
+    Payload(box, 0, bytes, sizeof bytes);
+    fragmentDuration = bytes[0] == 1 ? Be64(bytes + 4) : Be32(bytes + 4);
+    return true;
+}
+
+bool MovieReader::ReadTrackExtends(const IsoBox& box, Scope&)
+{
+    // version/flags, track_ID, default description index, duration, size,
+    // flags
+    unsigned char bytes[20];
+    Payload(box, 0, bytes, sizeof bytes);
+    if (IsoTrack* track = FindTrack(Be32(bytes + 4)))
+    {
+        track->defaultDuration = Be32(bytes + 12);
+        track->defaultSize = Be32(bytes + 16);
+    }
+    return true;
+}
+
+bool MovieReader::ReadTrackHeader(const IsoBox& box, Scope& scope)
+{
+    // version/flags, creation, modification, track_ID, reserved, duration
+    unsigned char bytes[36];
+    Payload(box, 0, bytes, sizeof bytes);
+    IsoTrack& track = *scope.track;
+    if (bytes[0] == 1)
+    {
+        track.id = Be32(bytes + 20);
+        track.headerDuration = Be64(bytes + 28);
+        if (track.headerDuration == UINT64_MAX)
+            track.headerDuration = 0;
+    }
+    else
+    {
+        track.id = Be32(bytes + 12);
+        track.headerDuration = Be32(bytes + 20);
+        if (track.headerDuration == UINT32_MAX)
+            track.headerDuration = 0;
+    }
+    return true;
+}
+
+// The track IDs of the first "chap" reference: those tracks hold chapters.
+bool MovieReader::ReadTrackReference(const IsoBox& box, Scope&)
+{
+    IsoBox chap;
+    if (reader.FindChild(box, "chap", chap))
+        for (uint64_t offset = 0; offset + 4 <= chap.DataSize() && chapterIds.size() < kMaxTracks; offset += 4)
+        {
+            unsigned char bytes[4];
+            Payload(chap, offset, bytes, sizeof bytes);
+            chapterIds.push_back(Be32(bytes));
+        }
+    return true;
+}
+
+bool MovieReader::ReadMediaHeader(const IsoBox& box, Scope& scope)
+{
+    unsigned char bytes[32];
+    Payload(box, 0, bytes, sizeof bytes);
+    ReadTimes(bytes, scope.track->mediaScale, scope.track->mediaDuration);
+    return true;
+}
+
+bool MovieReader::ReadHandler(const IsoBox& box, Scope& scope)
+{
+    // version/flags, pre_defined (QuickTime's component type), handler type
+    unsigned char bytes[12];
+    Payload(box, 0, bytes, sizeof bytes);
+    std::memcpy(scope.track->handler, bytes + 8, 4);
+    return true;
+}
+
+// Only the first sample table of the media information is read.
+bool MovieReader::ReadMediaInformation(const IsoBox& box, Scope& scope)
+{
+    IsoBox stbl;
+    if (reader.FindChild(box, "stbl", stbl))
+        Walk(stbl, kSampleTableBoxes, scope);
+    return true;
+}
+
+bool MovieReader::ReadSampleDescription(const IsoBox& box, Scope& scope)
+{
+    // version/flags, entry count, then the entries: the first one
+    // describes the track.
+    IsoTrack& track = *scope.track;
+    unsigned char bytes[8];
+    Payload(box, 0, bytes, sizeof bytes);
+    track.stsdVersion = bytes[0];
+    IsoBox entry;
+    if (Be32(bytes + 4) > 0 && reader.ReadHeader(box.dataStart + 8, box.end, entry))
+    {
+        std::memcpy(track.entry, entry.type, 4);
+        ReadSampleEntry(entry, track);
+    }
+    return true;
+}
+
+bool MovieReader::ReadChunkOffsets(const IsoBox& box, Scope& scope)
+{
+    // version/flags, entry count, offsets of 32 or 64 bits
+    unsigned char bytes[16];
+    Payload(box, 0, bytes, sizeof bytes);
+    if (Be32(bytes + 4) > 0)
+        scope.track->firstChunk = box.Is("co64") ? Be64(bytes + 8) : Be32(bytes + 8);
+    return true;
+}
+
+// An encrypted entry (encv, enca) keeps the code of the codec in
+// sinf/frma; the entry's own fields and boxes are those of that codec.
+void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track)
+{
+    if (entry.DataSize() <= boxesAt)
+        return;
+    IsoBox inner = entry;
+    inner.dataStart = entry.dataStart + boxesAt;
+    IsoBox sinf;
+    IsoBox frma;
+    unsigned char code[4];
+    if (reader.FindChild(inner, "sinf", sinf) && reader.FindChild(sinf, "frma", frma) && Payload(frma, 0, code, 4) == 4)
+        std::memcpy(track.entry, code, 4);
+}
+
+void MovieReader::WalkEntryBoxes(const IsoBox& entry, uint64_t boxesAt, const BoxRow* table, IsoTrack& track)
+{
+    if (entry.DataSize() <= boxesAt)
+        return;
+    IsoBox inner = entry;
+    inner.dataStart = entry.dataStart + boxesAt;
+    Scope scope;
+    scope.track = &track;
+    Walk(inner, table, scope);
+}
+
+void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
+{
+    // The fields before the boxes: 78 bytes in a visual entry, 28 in an
+    // audio entry of version 0.
+    struct Encrypted
+    {
+        const char* type;
+        uint64_t boxesAt;
+    };
+    static const Encrypted kEncrypted[] = {{"encv", 78}, {"enca", 28}};
+    unsigned char bytes[64];
+    Payload(entry, 0, bytes, sizeof bytes);
+    for (const Encrypted& row : kEncrypted)
+        if (entry.Is(row.type))
+            ReadOriginalFormat(entry, row.boxesAt, track);
+    if (track.HandlerIs("vide"))
+    {
+        // reserved(6) data_reference_index(2) pre_defined(2) reserved(2)
+        // pre_defined(12) width(2) height(2) ... 78 bytes before the boxes
+        track.width = Be16(bytes + 24);
+        track.height = Be16(bytes + 26);
+        WalkEntryBoxes(entry, 78, kVisualEntryBoxes, track);
+        return;
+    }
+    if (!track.HandlerIs("soun"))
+        return;
+    // reserved(6) data_reference_index(2) version(2) revision(2) vendor(4)
+    // channels(2) sample size(2) compression id(2) packet size(2) rate(16.16)
+    const uint16_t version = Be16(bytes + 8);
+    track.channels = Be16(bytes + 16);
+    track.bitsPerSample = Be16(bytes + 18);
+    track.sampleRate = Be32(bytes + 24) >> 16;
+    uint64_t boxesAt = 28;
+    // QuickTime sound descriptions (an stsd of version 0) grow with their
+    // version; ISO's version 1 audio entries keep the same 28 bytes.
+    if (track.stsdVersion == 0 && version == 1)
+        boxesAt += 16;  // samples per packet, bytes per packet, frame, sample
+    else if (track.stsdVersion == 0 && version == 2)
+    {
+        // sizeOfStructOnly(4) audioSampleRate(float64) numAudioChannels(4)
+        // always7F000000(4) constBitsPerChannel(4) formatSpecificFlags(4)
+        // constBytesPerAudioPacket(4) constLPCMFramesPerAudioPacket(4)
+        unsigned char more[36];
+        Payload(entry, 28, more, sizeof more);
+        uint64_t bits = Be64(more + 4);
+        double rate;
+        std::memcpy(&rate, &bits, sizeof rate);
+        track.sampleRate = Rounding::Nearest(rate);
+        track.channels = Rounding::Fit16(Be32(more + 12));
+        track.bitsPerSample = Be32(more + 20);
+        track.floatSamples = (Be32(more + 24) & 1) != 0;
+        boxesAt += 36;
+    }
+    WalkEntryBoxes(entry, boxesAt, kAudioEntryBoxes, track);
+}
+
+bool MovieReader::ReadEsds(const IsoBox& box, Scope& scope)
+{
+    // version/flags, then the descriptors
+    unsigned char data[256];
+    const size_t got = Payload(box, 4, data, sizeof data);
+    scope.track->hasEsds = scope.track->esds.Parse(data, got);
+    return true;
+}
+
+bool MovieReader::ReadBitrate(const IsoBox& box, Scope& scope)
+{
+    // bufferSizeDB, maxBitrate, avgBitrate
+    unsigned char data[12];
+    Payload(box, 0, data, sizeof data);
+    scope.track->btrtAverage = Be32(data + 8);
+    return true;
+}
+
+bool MovieReader::ReadAlacConfig(const IsoBox& box, Scope& scope)
+{
+    // version/flags, then the ALAC specific config: frameLength(4)
+    // compatibleVersion(1) bitDepth(1) pb(1) mb(1) kb(1)
+    // numChannels(1) maxRun(2) maxFrameBytes(4) avgBitRate(4) sampleRate(4)
+    IsoTrack& track = *scope.track;
+    if (!track.EntryIs("alac") || box.DataSize() < 28)
+        return true;
+    unsigned char data[24];
+    Payload(box, 4, data, sizeof data);
+    if (data[9] != 0)
+        track.channels = data[9];
+    if (Be32(data + 20) != 0)
+        track.sampleRate = Be32(data + 20);
+    return true;
+}
+
+bool MovieReader::ReadAc3Config(const IsoBox& box, Scope& scope)
+{
+    // dac3: fscod(2) bsid(5) bsmod(3) acmod(3) lfeon(1) ...
+    // dec3: data_rate(13) num_ind_sub(3), then for the first
+    // independent substream fscod(2) bsid(5) reserved(1) asvc(1)
+    // bsmod(3) acmod(3) lfeon(1) ...
+    unsigned char data[4];
+    Payload(box, 0, data, sizeof data);
+    const uint32_t bits = Be32(data);
+    const bool enhanced = box.Is("dec3");
+    const uint32_t fscod = enhanced ? (bits >> 14) & 3 : bits >> 30;
+    const uint32_t acmod = enhanced ? (bits >> 1) & 7 : (bits >> 19) & 7;
+    const uint32_t lfeon = enhanced ? bits & 1 : (bits >> 18) & 1;
+    static const uint16_t kModeChannels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    static const uint32_t kRates[3] = {48000, 44100, 32000};
+    if (box.DataSize() >= (enhanced ? 5u : 3u))
+    {
+        scope.track->channels = static_cast<uint16_t>(kModeChannels[acmod] + lfeon);
+        if (fscod < 3)
+            scope.track->sampleRate = kRates[fscod];
+    }
+    return true;
+}
+
+bool MovieReader::ReadFlacConfig(const IsoBox& box, Scope& scope)
+{
+    // version/flags, then metadata blocks; the first is STREAMINFO:
+    // header(4), block sizes(2+2), frame sizes(3+3), then 20 bits of
+    // rate, 3 of channels - 1, 5 of bits per sample - 1.
+    IsoTrack& track = *scope.track;
+    if (!track.EntryIs("fLaC"))
+        return true;
+    unsigned char data[26];
+    Payload(box, 0, data, sizeof data);
+    if (box.DataSize() >= 26 && (data[4] & 0x7F) == 0)
+    {
+        const uint32_t bits = Be32(data + 18);
+        if ((bits >> 12) != 0)
+            track.sampleRate = bits >> 12;
+        track.channels = static_cast<uint16_t>(((bits >> 9) & 7) + 1);
+    }
+    return true;
+}
+
+bool MovieReader::ReadSampleSizes(const IsoBox& box, Scope& scope)
+{
+    // stsz: version/flags, sample_size, sample_count, then sizes of 32 bits
+    // when sample_size is 0. stz2: version/flags, reserved(3), field_size(1),
+    // sample_count, then sizes of field_size bits.
+    IsoTrack& track = *scope.track;
+    unsigned char head[12];
+    if (Payload(box, 0, head, sizeof head) < sizeof head)
+        return true;
+    const bool compact = box.Is("stz2");
+    const uint32_t constant = compact ? 0 : Be32(head + 4);
+    const uint32_t fieldBits = compact ? head[7] : 32;
+    const uint64_t count = Be32(head + 8);
+    if (constant != 0)
+    {
+        track.sampleCount = count;
+        track.sampleBytes = static_cast<uint64_t>(constant) * count;
+        track.sizesKnown = true;
+        return true;
+    }
+    if (fieldBits != 4 && fieldBits != 8 && fieldBits != 16 && fieldBits != 32)
+        return true;
+    // The table must lie inside the box; one that claims more entries than
+    // the box holds is damaged and gives no sizes. It is summed a block at
+    // a time, never held whole.
+    const uint64_t tableBytes = (count * fieldBits + 7) / 8;
+    if (count > kMaxSizeEntries || tableBytes > box.DataSize() - 12)
+        return true;
+    uint64_t sum = 0;
+    uint64_t done = 0;
+    unsigned char block[BlockReader::BlockSize];
+    for (uint64_t offset = 0; offset < tableBytes && done < count;)
+    {
+        const size_t want = tableBytes - offset < sizeof block ? static_cast<size_t>(tableBytes - offset)
+                                                               : sizeof block;
+        if (Payload(box, 12 + offset, block, want) < want)
+            return true;
+        for (size_t i = 0; i < want && done < count;)
+        {
+            if (fieldBits == 32)
+                sum += Be32(block + i), i += 4, ++done;
+            else if (fieldBits == 16)
+                sum += Be16(block + i), i += 2, ++done;
+            else if (fieldBits == 8)
+                sum += block[i], i += 1, ++done;
+            else
+            {
+                sum += block[i] >> 4;
+                if (++done < count)
+                    sum += block[i] & 0x0F, ++done;
+                ++i;
+            }
+        }
+        offset += want;
+    }
+    // Only a table that the box holds whole vouches for its count.
+    track.sampleCount = count;
+    track.sampleBytes = sum;
+    track.sizesKnown = true;
+    return true;
+}
+
+// Each track fragment starts with no track: its tfhd names one.
+bool MovieReader::ReadTrackFragment(const IsoBox& box, Scope&)
+{
+    Scope fragment;
+    Walk(box, kTrackFragmentBoxes, fragment);
+    return true;
+}
+
+bool MovieReader::ReadTrackFragmentHeader(const IsoBox& box, Scope& scope)
+{
+    // version/flags, track_ID, then the fields that the flags announce
+    unsigned char bytes[40];
+    Payload(box, 0, bytes, sizeof bytes);
+    const uint32_t flags = Be32(bytes) & 0xFFFFFF;
+    scope.track = FindTrack(Be32(bytes + 4));
+    if (scope.track == nullptr)
+        return true;
+    scope.defaultDuration = scope.track->defaultDuration;
+    scope.defaultSize = scope.track->defaultSize;
+    size_t at = 8;
+    if (flags & 0x1)
+        at += 8;  // base_data_offset
+    if (flags & 0x2)
+        at += 4;  // sample_description_index
+    if (flags & 0x8)
+        scope.defaultDuration = Be32(bytes + at), at += 4;
+    if (flags & 0x10)
+        scope.defaultSize = Be32(bytes + at);
+    return true;
+}
+
+bool MovieReader::ReadTrackRun(const IsoBox& box, Scope& scope)
+{
+    // version/flags, sample_count, [data_offset], [first_sample_flags],
+    // then per sample [duration] [size] [flags] [composition offset]
+    IsoTrack* track = scope.track;
+    if (track == nullptr)
+        return true;
+    unsigned char bytes[8];
+    Payload(box, 0, bytes, sizeof bytes);
+    const uint32_t flags = Be32(bytes) & 0xFFFFFF;
+    const uint64_t count = Be32(bytes + 4);
+    uint64_t at = 8 + ((flags & 0x1) ? 4 : 0) + ((flags & 0x4) ? 4 : 0);
+    const bool hasDuration = (flags & 0x100) != 0;
+    const bool hasSize = (flags & 0x200) != 0;
+    const uint64_t entrySize = 4 * (hasDuration + hasSize + ((flags & 0x400) != 0) + ((flags & 0x800) != 0));
+    // Entries must lie inside the box.
+    if (at > box.DataSize() || (entrySize > 0 && count > (box.DataSize() - at) / entrySize))
+        return true;
+    track->fragmentSamples += count;
+    if (!hasDuration)
+        track->fragmentDuration += count * scope.defaultDuration;
+    if (!hasSize)
+        track->fragmentBytes += count * scope.defaultSize;
+    if (!hasDuration && !hasSize)
+        return true;
+    for (uint64_t i = 0; i < count; ++i, at += entrySize)
+    {
+        Payload(box, at, bytes, sizeof bytes);
+        if (hasDuration)
+            track->fragmentDuration += Be32(bytes);
+        if (hasSize)
+            track->fragmentBytes += Be32(bytes + (hasDuration ? 4 : 0));
+    }
+    return true;
+}

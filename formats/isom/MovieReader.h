@@ -1,0 +1,112 @@
+#ifndef VIMETRA_FORMATS_ISOM_MOVIEREADER_H
+#define VIMETRA_FORMATS_ISOM_MOVIEREADER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formats/isom/IsoBoxReader.h"
+#include "formats/isom/IsoTrack.h"
+
+// Reads the top-level boxes of an ISO base media file: the file type, the
+// movie box and, for a fragmented movie, the movie fragment boxes, into one
+// IsoTrack per track. Each level of boxes has a table of the box types read
+// there; IsoBoxReader checks every header against its parent before a row
+// is looked up, and a type without a row is stepped over.
+class MovieReader
+{
+public:
+    explicit MovieReader(IsoBoxReader& boxes) : reader(boxes) {}
+
+    // Walks the file's top-level boxes. False when it holds no movie box.
+    bool ReadFile();
+
+    // A track's duration in seconds: the track header's (edits applied, as
+    // players show it), else the media header's; in a fragmented movie
+    // whose moov holds no samples, the movie extends header's, else the
+    // fragments'.
+    double Seconds(const IsoTrack& track) const;
+
+    std::vector<IsoTrack> tracks;
+    bool quickTime = true;  // no ftyp, or a "qt  " brand: a QuickTime file
+    uint32_t movieScale = 0;
+    uint64_t movieDuration = 0;
+    uint64_t fragmentDuration = 0;  // mehd, in the movie's time scale
+    bool fragmented = false;
+
+private:
+    // What the boxes being walked belong to.
+    struct Scope
+    {
+        IsoTrack* track = nullptr;
+        // In a track fragment: the defaults of tfhd, else of trex.
+        uint32_t defaultDuration = 0;
+        uint32_t defaultSize = 0;
+    };
+    // Reads one box; false ends the walk over its siblings.
+    typedef bool (MovieReader::*Handler)(const IsoBox& box, Scope& scope);
+    // One row of a table of box types; a row with a null type ends a table.
+    struct BoxRow
+    {
+        const char* type;
+        Handler read;  // null: walk the children with the rows below
+        const BoxRow* children;
+        // Read even when the file cuts the box short: a box of boxes, whose
+        // whole children still count. The fields of a cut leaf would read
+        // as zeros where the file had values.
+        bool readCut;
+    };
+
+    static const BoxRow kFileBoxes[];
+    static const BoxRow kMovieBoxes[];
+    static const BoxRow kMovieExtendsBoxes[];
+    static const BoxRow kTrackBoxes[];
+    static const BoxRow kMediaBoxes[];
+    static const BoxRow kSampleTableBoxes[];
+    static const BoxRow kVisualEntryBoxes[];
+    static const BoxRow kAudioEntryBoxes[];
+    static const BoxRow kFragmentBoxes[];
+    static const BoxRow kTrackFragmentBoxes[];
+
+    // Dispatches each child of parent through the table.
+    void Walk(const IsoBox& parent, const BoxRow* table, Scope& scope);
+    // Reads up to count bytes of a box's payload from offset; the rest zero.
+    size_t Payload(const IsoBox& box, uint64_t offset, unsigned char* buffer, size_t count);
+    IsoTrack* FindTrack(uint32_t id);
+
+    bool ReadFileType(const IsoBox& box, Scope& scope);
+    bool ReadMovie(const IsoBox& box, Scope& scope);
+    bool ReadFragment(const IsoBox& box, Scope& scope);
+    bool ReadMovieHeader(const IsoBox& box, Scope& scope);
+    bool ReadTrack(const IsoBox& box, Scope& scope);
+    bool ReadMovieExtends(const IsoBox& box, Scope& scope);
+    bool ReadMovieExtendsHeader(const IsoBox& box, Scope& scope);
+    bool ReadTrackExtends(const IsoBox& box, Scope& scope);
+    bool ReadTrackHeader(const IsoBox& box, Scope& scope);
+    bool ReadTrackReference(const IsoBox& box, Scope& scope);
+    bool ReadMediaHeader(const IsoBox& box, Scope& scope);
+    bool ReadHandler(const IsoBox& box, Scope& scope);
+    bool ReadMediaInformation(const IsoBox& box, Scope& scope);
+    bool ReadSampleDescription(const IsoBox& box, Scope& scope);
+    bool ReadSampleSizes(const IsoBox& box, Scope& scope);
+    bool ReadChunkOffsets(const IsoBox& box, Scope& scope);
+    bool ReadEsds(const IsoBox& box, Scope& scope);
+    bool ReadBitrate(const IsoBox& box, Scope& scope);
+    bool ReadAlacConfig(const IsoBox& box, Scope& scope);
+    bool ReadAc3Config(const IsoBox& box, Scope& scope);
+    bool ReadFlacConfig(const IsoBox& box, Scope& scope);
+    bool ReadTrackFragment(const IsoBox& box, Scope& scope);
+    bool ReadTrackFragmentHeader(const IsoBox& box, Scope& scope);
+    bool ReadTrackRun(const IsoBox& box, Scope& scope);
+
+    void ReadSampleEntry(const IsoBox& entry, IsoTrack& track);
+    void ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track);
+    // The children of a sample entry, which start boxesAt bytes into it.
+    void WalkEntryBoxes(const IsoBox& entry, uint64_t boxesAt, const BoxRow* table, IsoTrack& track);
+
+    IsoBoxReader& reader;
+    std::vector<uint32_t> chapterIds;
+    bool haveMovie = false;
+};
+
+#endif
