@@ -103,15 +103,13 @@ bool CAiff::Analyse(AnalysisProgress*)
                                          (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()) /
                                          1000.0 + 0.5);
 
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(common.CodecText());
     track.channels = common.channels;
     track.sampleRate = rate;
     track.bitrate = kbps;
     track.duration = Rounding::Truncate32(seconds + 0.5);
-    info->SetAudioTrack(index, track);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("AIFF Audio");
     return true;

@@ -212,8 +212,7 @@ bool CAsf::Analyse(AnalysisProgress*)
         }
         // The codec's own rate first; the container's estimate, which
         // counts packet overhead, only when the codec gives none.
-        AudioTrack track;
-        std::memset(&track, 0, sizeof track);
+        AudioTrack track = AudioTrack::Zeroed();
         const uint16_t tag = stream.wave.CodecTag();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
         track.channels = stream.wave.channels;
@@ -221,7 +220,7 @@ bool CAsf::Analyse(AnalysisProgress*)
         track.bitrate = stream.wave.avgBytesPerSec != 0 ? Kilo(uint64_t{stream.wave.avgBytesPerSec} * 8)
                                                         : Kilo(walk.bitrates.average[stream.streamNumber]);
         track.duration = seconds;
-        info->SetAudioTrack(info->AddAudioTrack(), track);
+        info->AppendAudioTrack(track);
         audioKbps += track.bitrate;
     }
 

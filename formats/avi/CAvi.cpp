@@ -195,8 +195,7 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
             headersWhole = false;
         WaveFormatEx wave;
         wave.Parse(format, formatBytes);
-        AudioTrack track;
-        std::memset(&track, 0, sizeof track);
+        AudioTrack track = AudioTrack::Zeroed();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
         track.sampleRate = wave.samplesPerSec;

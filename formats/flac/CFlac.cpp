@@ -63,15 +63,13 @@ bool CFlac::Analyse(AnalysisProgress*)
         kbps = Rounding::Truncate32(static_cast<double>(bytes) * 8.0 / seconds / 1000.0 + 0.5);
     }
 
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag));
     track.channels = static_cast<uint16_t>(stream.channels);
     track.sampleRate = stream.sampleRate;
     track.bitrate = kbps;
     track.duration = Rounding::Truncate32(seconds + 0.5);
-    info->SetAudioTrack(index, track);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("FLAC Audio");
     return true;

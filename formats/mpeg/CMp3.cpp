@@ -190,8 +190,7 @@ CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audio
 void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
                      uint64_t audioBytes)
 {
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     const std::string codec = std::string("MPEG") + (header.IsMpeg1() ? "1" : "2") + " Layer " +
                               std::to_string(header.layer + 1) + (vbr ? " (VBR)" : "");
     track.SetCodec(codec);
@@ -210,7 +209,7 @@ void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audio
         track.duration = Rounding::Truncate32(seconds);
     else if (track.bitrate != 0)
         track.duration = Rounding::Truncate32(double(audioBytes) * 8.0 / (double(track.bitrate) * 1000.0));
-    info->SetAudioTrack(info->AddAudioTrack(), track);
+    info->AppendAudioTrack(track);
 }
 
 bool CMp3::Analyse(AnalysisProgress*)

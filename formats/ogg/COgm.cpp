@@ -316,14 +316,12 @@ bool COgm::AddVorbisTrack(ogg_packet* packet, ogg_page* page)
 void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels, uint32_t rate, uint32_t kbps,
                     uint32_t preSkip)
 {
-    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)));
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(codec);
     track.channels = channels;
     track.sampleRate = rate;
     track.bitrate = kbps;
-    info->SetAudioTrack(index, track);
+    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)), track);
     audioStreams[index].rate = rate;
     audioStreams[index].preSkip = preSkip;
     audioStreams[index].averageBitrate = kbps == 0;
@@ -333,8 +331,6 @@ void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels,
 
 void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
 {
-    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)));
-
     // The format tag is written as hexadecimal text ("2000" for AC3). Text
     // that holds no hexadecimal number gives tag 0.
     char subtype[5];
@@ -343,8 +339,7 @@ void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
     if (std::sscanf(subtype, "%x", &tag) != 1)
         tag = 0;
 
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(static_cast<uint16_t>(tag)), tag));
     track.channels = Le16(header + kOgmWidth);
     // Without a time unit there is no rate: 0, and the duration stays 0.
@@ -352,7 +347,7 @@ void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
         track.sampleRate = Low32(UnitsPerSecond(header) + 0.5L);
     const int32_t bytesPerSecond = static_cast<int32_t>(Le32(header + kOgmHeight));
     track.bitrate = Low32(static_cast<double>(bytesPerSecond) * 0.008 + 0.5);
-    info->SetAudioTrack(index, track);
+    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)), track);
     // The header states the bitrate, whatever it says.
     audioStreams[index].rate = track.sampleRate;
     UpdateAudioDuration(index, page);
@@ -411,9 +406,9 @@ bool COgm::HandleFurtherPage(ogg_page* page)
     return true;
 }
 
-uint32_t COgm::AddAudioSlot(uint32_t serial)
+uint32_t COgm::AddAudioSlot(uint32_t serial, const AudioTrack& track)
 {
-    const uint32_t index = info->AddAudioTrack();
+    const uint32_t index = info->AppendAudioTrack(track);
     audioStreams.resize(index + 1, AudioStream{0, 0, false, 0, -1});
     // A serial met again keeps pointing at its first track.
     audioSerials.emplace(serial, index);
@@ -467,14 +462,7 @@ void COgm::SetAverageBitrates()
         // In a file of one stream, the file is that stream: its length is
         // known without reading every page.
         const uint64_t bytes = firstPages == 1 ? startLength : stream.bytes;
-        AudioTrack track;
-        std::memset(&track, 0, sizeof track);
-        track.SetCodec(info->GetAudioCodec(index));
-        track.channels = info->GetAudioChannels(index);
-        track.sampleRate = info->GetAudioSampleRate(index);
-        track.bitrate = Kbps(static_cast<long double>(bytes), seconds);
-        track.duration = info->GetAudioDuration(index);
-        info->SetAudioTrack(index, track);
+        info->SetAudioTrackBitrate(index, Kbps(static_cast<long double>(bytes), seconds));
     }
 }
 

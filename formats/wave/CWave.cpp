@@ -186,15 +186,13 @@ bool CWave::Analyse(AnalysisProgress*)
             seconds = Rounding::RoundedRatio(present, static_cast<uint64_t>(kbps) * 125);  // bytes per second
     }
 
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
     track.channels = format.channels;
     track.sampleRate = format.samplesPerSec;
     track.bitrate = kbps;
     track.duration = seconds;
-    info->SetAudioTrack(index, track);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("WAVE Audio");
     return true;
