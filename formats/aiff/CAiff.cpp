@@ -97,18 +97,17 @@ bool CAiff::Analyse(AnalysisProgress*)
 
     uint32_t kbps = 0;
     if (common.IsUncompressed())
-        kbps = Rounding::Truncate32(common.sampleRate * common.channels * common.sampleSize / 1000.0 + 0.5);
+        kbps = Rounding::Kbps(common.sampleRate * common.channels * common.sampleSize);
     else if (haveSound && common.sampleFrames != 0 && common.FramesPerPacket() != 0)
-        kbps = Rounding::Truncate32(static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
-                                         (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()) /
-                                         1000.0 + 0.5);
+        kbps = Rounding::Kbps(static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
+                              (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()));
 
     AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(common.CodecText());
     track.channels = common.channels;
     track.sampleRate = rate;
     track.bitrate = kbps;
-    track.duration = Rounding::Truncate32(seconds + 0.5);
+    track.duration = Rounding::RoundSeconds(seconds);
     info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("AIFF Audio");

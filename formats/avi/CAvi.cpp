@@ -39,7 +39,7 @@ float FrameRate(uint32_t microSecPerFrame)
 uint32_t TotalBitrate(float frameRate, uint32_t moviSize, uint32_t totalFrames)
 {
     const double kbps = static_cast<double>(frameRate) * moviSize * 8.0 / (static_cast<double>(totalFrames) * 1000.0);
-    return Rounding::Truncate32(kbps + 0.5);
+    return Rounding::Nearest(kbps);
 }
 
 bool ReadU32(BlockReader& reader, uint32_t& value)
@@ -90,13 +90,6 @@ bool ChunkStream(const char* id, uint32_t& stream)
 // agree: a variable-bitrate stream changes rate within its first frames.
 const int kRateChunks = 64;
 const int kRateFrames = 8;
-
-// nAvgBytesPerSec in kbit/s, to the nearest unit (bytes × 8 is a multiple of
-// 8, so a remainder of exactly 500 cannot occur).
-uint32_t AudioBitrate(uint32_t avgBytesPerSec)
-{
-    return static_cast<uint32_t>((static_cast<uint64_t>(avgBytesPerSec) * 8 + 500) / 1000);
-}
 
 // The fields of a "strf" chunk that the analysis needs are its first bytes,
 // up to biCompression at offset 16 of a BITMAPINFOHEADER and
@@ -199,7 +192,7 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
         track.sampleRate = wave.samplesPerSec;
-        track.bitrate = AudioBitrate(wave.avgBytesPerSec);
+        track.bitrate = Rounding::KbpsFromBytes(wave.avgBytesPerSec);
         track.duration = header.Seconds();
         info->SetAudioTrack(index, track);
         if (wave.avgBytesPerSec == 0)
@@ -315,7 +308,7 @@ void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
     for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
         audio += info->GetAudioBitrate(i);
     // Audio declared above the total leaves nothing for the video.
-    info->SetVideoBitrate(audio > total ? 0 : static_cast<uint32_t>(total - audio));
+    info->SetVideoBitrate(Rounding::VideoKbps(total, audio));
 }
 
 bool CAvi::Analyse(AnalysisProgress*)

@@ -60,7 +60,7 @@ bool CFlac::Analyse(AnalysisProgress*)
         uint64_t bytes = length - stream.audioStart;
         if (HasId3v1(file->Source(), length, stream.audioStart))
             bytes -= kId3v1Size;
-        kbps = Rounding::Truncate32(static_cast<double>(bytes) * 8.0 / seconds / 1000.0 + 0.5);
+        kbps = Rounding::AverageKbps(static_cast<double>(bytes), seconds);
     }
 
     AudioTrack track = AudioTrack::Zeroed();
@@ -68,7 +68,7 @@ bool CFlac::Analyse(AnalysisProgress*)
     track.channels = static_cast<uint16_t>(stream.channels);
     track.sampleRate = stream.sampleRate;
     track.bitrate = kbps;
-    track.duration = Rounding::Truncate32(seconds + 0.5);
+    track.duration = Rounding::RoundSeconds(seconds);
     info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("FLAC Audio");

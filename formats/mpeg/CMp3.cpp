@@ -202,7 +202,7 @@ void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audio
     // of the first audio frame, and the bytes at that rate.
     const double seconds = frames != 0 ? double(frames) * header.SamplesPerFrame() / header.SampleRate() : 0.0;
     if (vbr && seconds > 0.0)
-        track.bitrate = Rounding::Truncate32(double(audioBytes) * 8.0 / seconds / 1000.0 + 0.5);
+        track.bitrate = Rounding::AverageKbps(double(audioBytes), seconds);
     else
         track.bitrate = audioHeader.Bitrate();
     if (seconds > 0.0)

@@ -162,14 +162,14 @@ bool CWave::Analyse(AnalysisProgress*)
     if (haveData)
         present = dataSize < length - dataStart ? dataSize : length - dataStart;
 
-    uint32_t kbps = static_cast<uint32_t>((static_cast<uint64_t>(format.avgBytesPerSec) * 8 + 500) / 1000);
+    uint32_t kbps = Rounding::KbpsFromBytes(format.avgBytesPerSec);
     uint32_t seconds = 0;
     if (haveData && haveFact && factSamples != 0 && tag != kTagPcm && dataSize > 0)
     {
         // Compressed data: the sample count, in the share of the data that
         // the file holds.
         const long double samples = static_cast<long double>(factSamples) * present / dataSize;
-        seconds = Rounding::Truncate32(static_cast<double>(samples / format.samplesPerSec + 0.5L));
+        seconds = Rounding::Nearest(samples / format.samplesPerSec);
     }
     else if (haveData && format.avgBytesPerSec != 0)
     {
