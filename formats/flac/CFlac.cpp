@@ -2,26 +2,18 @@
 
 #include <cstring>
 
-
 #include "formats/codecs/AudioCodecTable.h"
-#include "formats/io/ByteOrder.h"
-#include "formats/io/Rounding.h"
 #include "formats/flac/FlacStreamInfo.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/io/ByteSource.h"
+#include "formats/io/Rounding.h"
+#include "formats/tags/Id3v1Tag.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
 const uint16_t kFlacTag = 0xF1AC;
-const uint64_t kId3v1Size = 128;  // "TAG" and 125 bytes at the very end
-
-bool HasId3v1(ByteSource& source, uint64_t length, uint64_t audioStart)
-{
-    char tag[3];
-    return length >= audioStart + kId3v1Size && source.ReadAt(length - kId3v1Size, tag, sizeof tag) == sizeof tag &&
-           std::memcmp(tag, "TAG", 3) == 0;
-}
 }
 
 bool CFlac::Probe(const FileHead& head)
@@ -58,8 +50,10 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (stream.audioStart != 0 && stream.totalSamples != 0 && stream.audioStart <= length)
     {
         uint64_t bytes = length - stream.audioStart;
-        if (HasId3v1(file->Source(), length, stream.audioStart))
-            bytes -= kId3v1Size;
+        // An ID3v1 tag behind the frames is no audio.
+        Id3v1Tag tag;
+        if (bytes >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
+            bytes -= Id3v1Tag::kSize;
         kbps = Rounding::AverageKbps(static_cast<double>(bytes), seconds);
     }
 
