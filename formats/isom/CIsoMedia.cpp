@@ -8,6 +8,7 @@
 
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/io/ByteOrder.h"
+#include "formats/flac/FlacStreamInfoBlock.h"
 #include "formats/io/Rounding.h"
 #include "formats/isom/EsDescriptor.h"
 #include "formats/isom/IsoBoxReader.h"
@@ -452,15 +453,15 @@ void MovieReader::ReadAudioBoxes(const IsoBox& parent, Track& track, int depth)
         else if (box.Is("dfLa") && SameCode(track.entry, "fLaC"))
         {
             // version/flags, then metadata blocks; the first is STREAMINFO:
-            // header(4), block sizes(2+2), frame sizes(3+3), then 20 bits of
-            // rate, 3 of channels - 1, 5 of bits per sample - 1.
-            Payload(box, 0, data, 26);
-            if (box.DataSize() >= 26 && (data[4] & 0x7F) == 0)
+            // its 4-byte header, then its body.
+            const size_t used = 8 + FlacStreamInfoBlock::kFieldsSize;
+            Payload(box, 0, data, used);
+            FlacStreamInfoBlock streamInfo;
+            if (box.DataSize() >= used && (data[4] & 0x7F) == 0 && streamInfo.Parse(data + 8, used - 8))
             {
-                const uint32_t bits = Be32(data + 18);
-                if ((bits >> 12) != 0)
-                    track.sampleRate = bits >> 12;
-                track.channels = static_cast<uint16_t>(((bits >> 9) & 7) + 1);
+                if (streamInfo.sampleRate != 0)
+                    track.sampleRate = streamInfo.sampleRate;
+                track.channels = static_cast<uint16_t>(streamInfo.channels);
             }
         }
         else if (box.Is("wave") && depth == 0)

@@ -256,7 +256,8 @@ bool COgm::HandleFirstPage(ogg_page* page)
         else if (size >= 5 && std::memcmp(bytes, "\x7F" "FLAC", 5) == 0)
         {
             if (flac.Parse(bytes, size))
-                AddTrack(page, kFlacCodec, flac.channels, flac.sampleRate, 0, 0);
+                AddTrack(page, kFlacCodec, static_cast<uint16_t>(flac.streamInfo.channels), flac.streamInfo.sampleRate,
+                         0, 0);
         }
         else if (size >= 8 && std::memcmp(bytes, "Speex   ", 8) == 0)
         {
