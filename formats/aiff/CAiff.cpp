@@ -2,19 +2,20 @@
 
 #include <cstring>
 
-
 #include "formats/aiff/AiffCommonChunk.h"
+#include "formats/io/BlockReader.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
-#include "formats/io/BlockReader.h"
+#include "formats/riff/ChunkWalker.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
 // An AIFF file holds a handful of chunks (COMM, SSND, markers, comments,
-// names); a file of millions of tiny chunks is not worth walking.
-const size_t kMaxChunks = 1024;
+// names); a file of millions of tiny chunks is not worth walking. Chunks
+// are padded to even lengths.
+const ChunkWalker::Rules kRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Always, false, 1024};
 
 bool IsCode(const unsigned char* bytes, const char* code)
 {
@@ -50,24 +51,20 @@ bool CAiff::Analyse(AnalysisProgress*)
     uint64_t soundDeclared = 0;  // sample bytes of "SSND" as declared
     uint64_t soundPresent = 0;   // those of them that the file holds
 
-    // Every step moves forward by at least the 8 bytes of a chunk header.
-    uint64_t position = 12;
-    for (size_t chunk = 0; chunk < kMaxChunks && !(haveCommon && haveSound); ++chunk)
+    ChunkWalker walker(reader, length, kRules);
+    ChunkWalker::Chunk chunk;
+    for (bool more = walker.First(12, chunk); more; more = walker.Next(chunk))
     {
-        unsigned char header[8];
-        if (!reader.Seek(position) || reader.Read(header, sizeof header) != sizeof header)
-            break;
-        const uint64_t body = position + 8;
-        const uint64_t size = ByteOrder::Be32(header + 4);
-        const uint64_t inFile = size < length - body ? size : length - body;
-        if (IsCode(header, "COMM") && !haveCommon)
+        const uint64_t size = chunk.size;
+        const uint64_t inFile = walker.Present(chunk);
+        if (chunk.Is("COMM") && !haveCommon)
         {
             unsigned char bytes[AiffCommonChunk::kCompressedSize];
             const size_t wanted = inFile < sizeof bytes ? static_cast<size_t>(inFile) : sizeof bytes;
             const size_t got = reader.Read(bytes, wanted);
             haveCommon = common.Parse(bytes, got, compressed);
         }
-        else if (IsCode(header, "SSND") && !haveSound)
+        else if (chunk.Is("SSND") && !haveSound)
         {
             // offset and blockSize (32-bit each), then offset bytes before
             // the first sample.
@@ -80,9 +77,8 @@ bool CAiff::Analyse(AnalysisProgress*)
                 soundPresent = inFile > skip ? inFile - skip : 0;
             }
         }
-        if (size > length - body)
+        if (haveCommon && haveSound)
             break;
-        position = body + size + (size & 1);  // chunks are padded to even lengths
     }
 
     const uint32_t rate = Rounding::Truncate32(common.sampleRate);

@@ -51,23 +51,23 @@ bool ReadU32(BlockReader& reader, uint32_t& value)
     return true;
 }
 
+// A chunk's size field, and the data that follows it.
+bool ReadChunkSize(BlockReader& reader, ChunkWalker::Chunk& chunk)
+{
+    uint32_t size;
+    if (!ReadU32(reader, size))
+        return false;
+    chunk.start = reader.Tell();
+    chunk.size = size;
+    return true;
+}
+
 // Reads a four-character code and compares it with the expected one.
 bool ReadCode(BlockReader& reader, const char* expected)
 {
     char code[8];
     const size_t count = std::strlen(expected);
     return reader.Read(code, count) != 0 && std::memcmp(code, expected, count) == 0;
-}
-
-// A chunk identifier: four printable ASCII characters, spaces included.
-bool IsChunkId(const char* id)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        if (id[i] < 0x20 || id[i] > 0x7E)
-            return false;
-    }
-    return true;
 }
 
 // MPEG audio in AVI: the MPEG-1 Layer I/II and the MPEG Layer III format tags.
@@ -88,8 +88,14 @@ bool ChunkStream(const char* id, uint32_t& stream)
 // How many chunks at the start of "movi" are looked at for the rates that
 // audio streams do not declare, and how many frames of each stream must
 // agree: a variable-bitrate stream changes rate within its first frames.
-const int kRateChunks = 64;
+const size_t kRateChunks = 64;
 const int kRateFrames = 8;
+
+// Before "movi", a chunk of odd size may lack its pad byte: a chunk
+// identifier right behind its data is taken as the next chunk. Within
+// "movi" the pad byte is always stepped over.
+const ChunkWalker::Rules kHeaderRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferUnpadded, true, 0};
+const ChunkWalker::Rules kMoviRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::Always, false, kRateChunks};
 
 // The fields of a "strf" chunk that the analysis needs are its first bytes,
 // up to biCompression at offset 16 of a BITMAPINFOHEADER and
@@ -113,9 +119,8 @@ bool CAvi::Open(const FileHead& head)
 
 bool CAvi::ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chunk)
 {
-    if (!ReadU32(reader, chunk.size))
+    if (!ReadChunkSize(reader, chunk))
         return false;
-    chunk.start = reader.Tell();
     unsigned char bytes[AviMainHeader::kSize];
     const size_t got = reader.Read(bytes, sizeof bytes);
     if (got == 0)
@@ -133,9 +138,8 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     char id[4];
     if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
         return FileEnds;
-    if (!IsFourCC(id, "LIST") || !ReadU32(reader, chunk.size))
+    if (!IsFourCC(id, "LIST") || !ReadChunkSize(reader, chunk))
         return Broken;
-    chunk.start = reader.Tell();
     uint32_t headerSize;
     if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
         return Broken;
@@ -209,33 +213,14 @@ bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)
     // apart. The walk ends, without "movi", at the end of the file, at a
     // chunk that claims more than the file holds (the file was cut inside
     // it) or at bytes that are no chunk identifier.
-    for (;;)
+    ChunkWalker walker(reader, fileLength, kHeaderRules);
+    while (walker.Next(chunk))
     {
-        char id[4];
-        uint64_t next = chunk.start + chunk.size;
-        if (!reader.Seek(next) || reader.Read(id, 4) < 4)
-            return false;
-        // A chunk of odd size is followed by a pad byte, which not every
-        // writer adds.
-        if (!IsChunkId(id) && (chunk.size & 1) != 0)
-        {
-            ++next;
-            if (!reader.Seek(next) || reader.Read(id, 4) < 4)
-                return false;
-        }
-        if (!IsChunkId(id))
-            return false;
-        unsigned char size[4];
-        if (reader.Read(size, 4) < 4)
-            return false;
-        chunk.start = reader.Tell();
-        chunk.size = ByteOrder::Le32(size);
         char type[4];
-        if (IsFourCC(id, "LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
+        if (chunk.Is("LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
             return true;
-        if (chunk.start + chunk.size > fileLength)
-            return false;
     }
+    return false;
 }
 
 void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
@@ -247,23 +232,20 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
         bool agree = true;
     };
     std::vector<Frames> frames(unknownRates.size());
-    uint64_t position = movi.start + 4;
-    const uint64_t end = movi.start + movi.size < fileLength ? movi.start + movi.size : fileLength;
-    for (int chunks = 0; chunks < kRateChunks && position + 8 <= end; ++chunks)
+    ChunkWalker walker(reader, fileLength, kMoviRules, movi.start + movi.size);
+    Chunk chunk = movi;
+    bool more = walker.Enter(chunk);
+    while (more)
     {
-        char id[4];
-        unsigned char size[4];
-        if (!reader.Seek(position) || reader.Read(id, 4) < 4 || reader.Read(size, 4) < 4)
-            break;
-        const uint32_t length = ByteOrder::Le32(size);
         // "LIST" "rec " groups chunks: step into it.
-        if (IsFourCC(id, "LIST"))
+        if (chunk.Is("LIST"))
         {
-            position += 12;
+            more = walker.Enter(chunk);
             continue;
         }
+        const uint64_t length = chunk.size;
         uint32_t stream;
-        for (size_t i = 0; i < unknownRates.size() && ChunkStream(id, stream); ++i)
+        for (size_t i = 0; i < unknownRates.size() && ChunkStream(chunk.id, stream); ++i)
         {
             if (unknownRates[i].stream != stream || !IsMpegAudio(unknownRates[i].formatTag) ||
                 frames[i].seen >= kRateFrames)
@@ -279,7 +261,7 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
                 frames[i].bitrate = header.Bitrate();
             ++frames[i].seen;
         }
-        position += 8 + static_cast<uint64_t>(length) + (length & 1);
+        more = walker.Next(chunk);
     }
     for (size_t i = 0; i < unknownRates.size(); ++i)
     {
@@ -323,7 +305,7 @@ bool CAvi::Analyse(AnalysisProgress*)
     BlockReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;
-    Chunk chunk;
+    Chunk chunk{};
     if (!ReadMainHeader(reader, header, chunk))
         return false;
     // A file cut short after whole headers (a partial download) keeps what
@@ -340,7 +322,7 @@ bool CAvi::Analyse(AnalysisProgress*)
     if (moviFound)
     {
         ReadUnknownRates(reader, chunk);
-        SetBitrates(header, chunk.size);
+        SetBitrates(header, static_cast<uint32_t>(chunk.size));
     }
     else
     {

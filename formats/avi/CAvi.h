@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/CFormat.h"
+#include "formats/riff/ChunkWalker.h"
 #include "model/AudioTrack.h"
 
 struct AviMainHeader;
@@ -27,13 +28,9 @@ public:
     static bool Probe(const FileHead& head);
 
 private:
-    // Where the walk stands: the data start and declared size of the chunk
-    // last entered. The next chunk starts at start + size.
-    struct Chunk
-    {
-        uint64_t start;
-        uint32_t size;
-    };
+    // Where the walk stands: the chunk last entered, whose data start and
+    // declared size give where the next chunk starts.
+    using Chunk = ChunkWalker::Chunk;
 
     // How a step of the analysis ended: done, the file ended first (a
     // partial file), or the structure is not what it must be.
