@@ -1,7 +1,5 @@
 #include "formats/aiff/CAiff.h"
 
-#include <cstring>
-
 #include "formats/aiff/AiffCommonChunk.h"
 #include "formats/io/BlockReader.h"
 #include "formats/io/ByteOrder.h"
@@ -16,24 +14,18 @@ namespace
 // names); a file of millions of tiny chunks is not worth walking. Chunks
 // are padded to even lengths.
 const ChunkWalker::Rules kRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Always, false, 1024};
-
-bool IsCode(const unsigned char* bytes, const char* code)
-{
-    return std::memcmp(bytes, code, 4) == 0;
-}
 }
 
 bool CAiff::Probe(const FileHead& head)
 {
-    return head.length >= 12 && IsCode(head.bytes, "FORM") &&
-           (IsCode(head.bytes + 8, "AIFC") || IsCode(head.bytes + 8, "AIFF"));
+    return head.Has(0, "FORM", 4) && (head.Has(8, "AIFC", 4) || head.Has(8, "AIFF", 4));
 }
 
 bool CAiff::Open(const FileHead& head)
 {
     if (!Probe(head))
         return false;
-    compressed = IsCode(head.bytes + 8, "AIFC");
+    compressed = head.Has(8, "AIFC", 4);
     return true;
 }
 

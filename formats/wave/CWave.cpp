@@ -1,6 +1,5 @@
 #include "formats/wave/CWave.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -32,11 +31,6 @@ const uint16_t kTagPcm = 0x0001;
 const uint16_t kTagMpeg = 0x0050;     // MPEG-1 Layer I or II
 const uint16_t kTagMpegL3 = 0x0055;
 
-bool IsCode(const unsigned char* bytes, const char* code)
-{
-    return std::memcmp(bytes, code, 4) == 0;
-}
-
 struct Ds64
 {
     uint64_t dataSize = 0;
@@ -46,15 +40,14 @@ struct Ds64
 
 bool CWave::Probe(const FileHead& head)
 {
-    return head.length >= 12 && IsCode(head.bytes + 8, "WAVE") &&
-           (IsCode(head.bytes, "RIFF") || IsCode(head.bytes, "RF64") || IsCode(head.bytes, "BW64"));
+    return head.Has(8, "WAVE", 4) && (head.Has(0, "RIFF", 4) || head.Has(0, "RF64", 4) || head.Has(0, "BW64", 4));
 }
 
 bool CWave::Open(const FileHead& head)
 {
     if (!Probe(head))
         return false;
-    wide = !IsCode(head.bytes, "RIFF");
+    wide = !head.Has(0, "RIFF", 4);
     return true;
 }
 
