@@ -157,13 +157,9 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     {
         info->SetDuration(header.Seconds());
         unsigned char format[BitmapInfoHeader::kSize];
-        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+        size_t formatBytes;
+        if (!ReadStreamFormat(reader, headerStart + headerSize, format, sizeof format, kLastVideoField, formatBytes))
             return Broken;
-        const size_t formatBytes = reader.Read(format, sizeof format);
-        if (formatBytes <= kLastVideoField)
-            return Broken;
-        if (formatBytes < kLastVideoField + 4)
-            headersWhole = false;
         BitmapInfoHeader bitmap;
         bitmap.Parse(format, formatBytes);
         // An unknown compression code (0 for plain bitmaps) falls back to
@@ -183,13 +179,9 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         // leaves it zeroed in the record.
         const uint32_t index = info->AddAudioTrack();
         unsigned char format[WaveFormatEx::kSize];
-        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+        size_t formatBytes;
+        if (!ReadStreamFormat(reader, headerStart + headerSize, format, sizeof format, kLastAudioField, formatBytes))
             return Broken;
-        const size_t formatBytes = reader.Read(format, sizeof format);
-        if (formatBytes <= kLastAudioField)
-            return Broken;
-        if (formatBytes < kLastAudioField + 4)
-            headersWhole = false;
         WaveFormatEx wave;
         wave.Parse(format, formatBytes);
         AudioTrack track = AudioTrack::Zeroed();
@@ -204,6 +196,19 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     }
     // Text, MIDI and other streams are passed over.
     return Done;
+}
+
+bool CAvi::ReadStreamFormat(BlockReader& reader, uint64_t position, unsigned char* format, size_t size,
+                            size_t lastField, size_t& got)
+{
+    if (!reader.Seek(position) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+        return false;
+    got = reader.Read(format, size);
+    if (got <= lastField)
+        return false;
+    if (got < lastField + 4)
+        headersWhole = false;
+    return true;
 }
 
 bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)

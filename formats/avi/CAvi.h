@@ -58,6 +58,12 @@ private:
     // One "LIST" "strl" behind chunk: its "strh" and, for video and audio,
     // its "strf", into the record. chunk becomes the stream list.
     Step ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chunk);
+    // The "strf" chunk at position (right behind "strh"): its first size
+    // bytes into format, got of them in the file. False when they end
+    // before the 32-bit field at lastField; a field cut inside marks the
+    // headers as not whole.
+    bool ReadStreamFormat(BlockReader& reader, uint64_t position, unsigned char* format, size_t size, size_t lastField,
+                          size_t& got);
     // Steps from chunk to chunk up to the "movi" list; chunk becomes it.
     // False when the file holds none (cut or damaged before it).
     bool WalkToMovi(BlockReader& reader, Chunk& chunk);
