@@ -177,10 +177,7 @@ bool CAsf::Open(const FileHead& head)
 
 bool CAsf::Analyse(AnalysisProgress*)
 {
-    const int64_t length = file->Length();
-    if (length < 0)
-        return false;
-    AsfObjectReader reader(file->Source(), static_cast<uint64_t>(length));
+    AsfObjectReader reader(file->Source(), file->Length());
     // The Header object must be whole; whatever follows it (the Data object
     // and the indexes) is never looked at.
     AsfObject header;

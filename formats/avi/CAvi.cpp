@@ -303,10 +303,7 @@ bool CAvi::Analyse(AnalysisProgress*)
     // Positions are 64-bit: start + size cannot wrap, and a position past
     // the end of the file fails, so each step of the walks moves forward by
     // at least the 8 bytes of a chunk header and ends within the file.
-    const int64_t length = file->Length();
-    if (length < 0)
-        return false;
-    fileLength = static_cast<uint64_t>(length);
+    fileLength = file->Length();
     BlockReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;

@@ -35,10 +35,7 @@ bool CFlac::Open(const FileHead& head)
 
 bool CFlac::Analyse(AnalysisProgress*)
 {
-    const int64_t fileLength = file->Length();
-    if (fileLength < 0)
-        return false;
-    const uint64_t length = static_cast<uint64_t>(fileLength);
+    const uint64_t length = file->Length();
     FlacStreamInfo stream;
     if (!stream.Read(file->Source(), start, length) || stream.channels == 0 || stream.sampleRate == 0)
         return false;

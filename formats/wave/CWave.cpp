@@ -53,10 +53,7 @@ bool CWave::Open(const FileHead& head)
 
 bool CWave::Analyse(AnalysisProgress*)
 {
-    const int64_t fileLength = file->Length();
-    if (fileLength < 0)
-        return false;
-    const uint64_t length = static_cast<uint64_t>(fileLength);
+    const uint64_t length = file->Length();
     BlockReader reader(file->Source(), 12, length);
 
     WaveFormatEx format;
