@@ -4,7 +4,6 @@
 
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/flac/FlacStreamInfo.h"
-#include "formats/io/ByteOrder.h"
 #include "formats/io/ByteSource.h"
 #include "formats/io/Rounding.h"
 #include "formats/tags/Id3v1Tag.h"

@@ -104,7 +104,8 @@ bool ReadChain(View& view, FlacStreamInfo& info, uint64_t& end)
         FLAC__metadata_iterator_delete(iterator);
     }
     FLAC__metadata_chain_delete(chain);
-    // libFLAC has read the block's body where the first block's is.
+    // The fields from the first block's body, which libFLAC has just read
+    // behind its header.
     unsigned char body[FlacStreamInfoBlock::kSize];
     return ok && view.file->ReadAt(view.base + kStreamInfoStart, body, sizeof body) == sizeof body &&
            info.Parse(body, sizeof body);
