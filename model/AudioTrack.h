@@ -15,6 +15,16 @@ struct AudioTrack
     uint32_t sampleRate;  // Hz
     uint32_t duration;    // whole seconds
 
+    // An entry with an empty codec text and all numbers 0. The struct has no
+    // constructor of its own so that it stays plain data (the record keeps
+    // its entries in memory that it grows with realloc).
+    static AudioTrack Zeroed()
+    {
+        AudioTrack track;
+        std::memset(&track, 0, sizeof track);
+        return track;
+    }
+
     // Copies the codec text, cut to the field's capacity.
     void SetCodec(const std::string& text)
     {

@@ -68,10 +68,23 @@ void CMediaInfo::SetAudioTrack(uint32_t index, const AudioTrack& track)
     audioTracks[index].codec[sizeof(track.codec) - 1] = '\0';
 }
 
+uint32_t CMediaInfo::AppendAudioTrack(const AudioTrack& track)
+{
+    const uint32_t index = AddAudioTrack();
+    SetAudioTrack(index, track);
+    return index;
+}
+
 void CMediaInfo::SetAudioTrackDuration(uint32_t index, uint32_t seconds)
 {
     if (index < audioTrackCount)
         audioTracks[index].duration = seconds;
+}
+
+void CMediaInfo::SetAudioTrackBitrate(uint32_t index, uint32_t kbps)
+{
+    if (index < audioTrackCount)
+        audioTracks[index].bitrate = kbps;
 }
 
 const char* CMediaInfo::GetAudioCodec(uint32_t index) const

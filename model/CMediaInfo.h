@@ -44,7 +44,10 @@ public:
     // status -1 when memory runs out.
     uint32_t AddAudioTrack();
     void SetAudioTrack(uint32_t index, const AudioTrack& track);
+    // AddAudioTrack and SetAudioTrack in one: the index of the new entry.
+    uint32_t AppendAudioTrack(const AudioTrack& track);
     void SetAudioTrackDuration(uint32_t index, uint32_t seconds);
+    void SetAudioTrackBitrate(uint32_t index, uint32_t kbps);
     uint32_t GetAudioTrackCount() const { return audioTrackCount; }
     // Out-of-range indexes read as an empty text and zeros.
     const char* GetAudioCodec(uint32_t index) const;

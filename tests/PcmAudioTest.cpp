@@ -13,6 +13,7 @@
 #include "tests/ByteString.h"
 #include "tests/TestFiles.h"
 #include "formats/aiff/AiffCommonChunk.h"
+#include "formats/flac/FlacStreamInfoBlock.h"
 #include "model/CMediaInfo.h"
 
 namespace
@@ -340,6 +341,42 @@ TEST(Aiff, ChunkWalk)
 }
 
 // ---- FLAC ----
+
+// The bit fields of STREAMINFO at their limits: the block's body as native
+// FLAC, FLAC in Ogg and MP4's dfLa box store it.
+TEST(Flac, StreamInfoBitFields)
+{
+    struct Case
+    {
+        std::string fields;  // bytes 10 to 17 of the body
+        uint32_t rate;
+        uint32_t channels;
+        uint32_t bits;
+        uint64_t samples;
+    };
+    const Case cases[] = {
+        // 44100 Hz (0x0AC44), 2 channels, 16 bits, 0x123456789 samples.
+        {std::string("\x0A\xC4\x42\xF1\x23\x45\x67\x89", 8), 44100, 2, 16, 0x123456789ull},
+        {std::string(8, '\xFF'), 0xFFFFF, 8, 32, 0xFFFFFFFFFull},
+        {std::string(8, '\0'), 0, 1, 1, 0},
+        // One bit at each field's edge: the rate's last, the channels'
+        // first and last, the bits' first and last, the count's first.
+        {std::string("\x00\x00\x1F\x18\x00\x00\x00\x00", 8), 1, 8, 18, 0x800000000ull},
+    };
+    for (const Case& c : cases)
+    {
+        // Block and frame sizes first; what follows the fields (the MD5)
+        // is not needed.
+        const std::string body = std::string(10, '\x55') + c.fields;
+        FlacStreamInfoBlock block;
+        ASSERT_TRUE(block.Parse(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+        EXPECT_EQ(c.rate, block.sampleRate);
+        EXPECT_EQ(c.channels, block.channels);
+        EXPECT_EQ(c.bits, block.bitsPerSample);
+        EXPECT_EQ(c.samples, block.totalSamples);
+        EXPECT_FALSE(block.Parse(reinterpret_cast<const unsigned char*>(body.data()), body.size() - 1));
+    }
+}
 
 TEST(Flac, DamagedAndTaggedFiles)
 {

@@ -1,47 +1,37 @@
 #include "formats/aiff/CAiff.h"
 
-#include <cstring>
-
-
 #include "formats/aiff/AiffCommonChunk.h"
+#include "formats/io/BlockReader.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
-#include "formats/io/BlockReader.h"
+#include "formats/riff/ChunkWalker.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
 // An AIFF file holds a handful of chunks (COMM, SSND, markers, comments,
-// names); a file of millions of tiny chunks is not worth walking.
-const size_t kMaxChunks = 1024;
-
-bool IsCode(const unsigned char* bytes, const char* code)
-{
-    return std::memcmp(bytes, code, 4) == 0;
-}
+// names); a file of millions of tiny chunks is not worth walking. Chunks
+// are padded to even lengths.
+const ChunkWalker::Rules kRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Always, false, 1024};
 }
 
 bool CAiff::Probe(const FileHead& head)
 {
-    return head.length >= 12 && IsCode(head.bytes, "FORM") &&
-           (IsCode(head.bytes + 8, "AIFC") || IsCode(head.bytes + 8, "AIFF"));
+    return head.Has(0, "FORM", 4) && (head.Has(8, "AIFC", 4) || head.Has(8, "AIFF", 4));
 }
 
 bool CAiff::Open(const FileHead& head)
 {
     if (!Probe(head))
         return false;
-    compressed = IsCode(head.bytes + 8, "AIFC");
+    compressed = head.Has(8, "AIFC", 4);
     return true;
 }
 
 bool CAiff::Analyse(AnalysisProgress*)
 {
-    const int64_t fileLength = file->Length();
-    if (fileLength < 0)
-        return false;
-    const uint64_t length = static_cast<uint64_t>(fileLength);
+    const uint64_t length = file->Length();
     BlockReader reader(file->Source(), 12, length);
 
     AiffCommonChunk common;
@@ -50,24 +40,20 @@ bool CAiff::Analyse(AnalysisProgress*)
     uint64_t soundDeclared = 0;  // sample bytes of "SSND" as declared
     uint64_t soundPresent = 0;   // those of them that the file holds
 
-    // Every step moves forward by at least the 8 bytes of a chunk header.
-    uint64_t position = 12;
-    for (size_t chunk = 0; chunk < kMaxChunks && !(haveCommon && haveSound); ++chunk)
+    ChunkWalker walker(reader, length, kRules);
+    ChunkWalker::Chunk chunk;
+    for (bool more = walker.First(12, chunk); more; more = walker.Next(chunk))
     {
-        unsigned char header[8];
-        if (!reader.Seek(position) || reader.Read(header, sizeof header) != sizeof header)
-            break;
-        const uint64_t body = position + 8;
-        const uint64_t size = ByteOrder::Be32(header + 4);
-        const uint64_t inFile = size < length - body ? size : length - body;
-        if (IsCode(header, "COMM") && !haveCommon)
+        const uint64_t size = chunk.size;
+        const uint64_t inFile = walker.Present(chunk);
+        if (chunk.Is("COMM") && !haveCommon)
         {
             unsigned char bytes[AiffCommonChunk::kCompressedSize];
             const size_t wanted = inFile < sizeof bytes ? static_cast<size_t>(inFile) : sizeof bytes;
             const size_t got = reader.Read(bytes, wanted);
             haveCommon = common.Parse(bytes, got, compressed);
         }
-        else if (IsCode(header, "SSND") && !haveSound)
+        else if (chunk.Is("SSND") && !haveSound)
         {
             // offset and blockSize (32-bit each), then offset bytes before
             // the first sample.
@@ -80,9 +66,8 @@ bool CAiff::Analyse(AnalysisProgress*)
                 soundPresent = inFile > skip ? inFile - skip : 0;
             }
         }
-        if (size > length - body)
+        if (haveCommon && haveSound)
             break;
-        position = body + size + (size & 1);  // chunks are padded to even lengths
     }
 
     const uint32_t rate = Rounding::Truncate32(common.sampleRate);
@@ -97,21 +82,18 @@ bool CAiff::Analyse(AnalysisProgress*)
 
     uint32_t kbps = 0;
     if (common.IsUncompressed())
-        kbps = Rounding::Truncate32(common.sampleRate * common.channels * common.sampleSize / 1000.0 + 0.5);
+        kbps = Rounding::Kbps(common.sampleRate * common.channels * common.sampleSize);
     else if (haveSound && common.sampleFrames != 0 && common.FramesPerPacket() != 0)
-        kbps = Rounding::Truncate32(static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
-                                         (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()) /
-                                         1000.0 + 0.5);
+        kbps = Rounding::Kbps(static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
+                              (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()));
 
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(common.CodecText());
     track.channels = common.channels;
     track.sampleRate = rate;
     track.bitrate = kbps;
-    track.duration = Rounding::Truncate32(seconds + 0.5);
-    info->SetAudioTrack(index, track);
+    track.duration = Rounding::RoundSeconds(seconds);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("AIFF Audio");
     return true;

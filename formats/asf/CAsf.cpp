@@ -158,12 +158,6 @@ private:
     uint64_t timePerFrame[kStreams];
 };
 
-// bit/s in kbit/s, to the nearest unit, halves up.
-uint32_t Kilo(uint64_t bitsPerSecond)
-{
-    return static_cast<uint32_t>((bitsPerSecond + 500) / 1000);
-}
-
 uint32_t Magnitude(int32_t value)
 {
     // The magnitude of INT32_MIN fits an unsigned 32-bit number.
@@ -183,10 +177,7 @@ bool CAsf::Open(const FileHead& head)
 
 bool CAsf::Analyse(AnalysisProgress*)
 {
-    const int64_t length = file->Length();
-    if (length < 0)
-        return false;
-    AsfObjectReader reader(file->Source(), static_cast<uint64_t>(length));
+    AsfObjectReader reader(file->Source(), file->Length());
     // The Header object must be whole; whatever follows it (the Data object
     // and the indexes) is never looked at.
     AsfObject header;
@@ -212,16 +203,16 @@ bool CAsf::Analyse(AnalysisProgress*)
         }
         // The codec's own rate first; the container's estimate, which
         // counts packet overhead, only when the codec gives none.
-        AudioTrack track;
-        std::memset(&track, 0, sizeof track);
+        AudioTrack track = AudioTrack::Zeroed();
         const uint16_t tag = stream.wave.CodecTag();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
         track.channels = stream.wave.channels;
         track.sampleRate = stream.wave.samplesPerSec;
-        track.bitrate = stream.wave.avgBytesPerSec != 0 ? Kilo(uint64_t{stream.wave.avgBytesPerSec} * 8)
-                                                        : Kilo(walk.bitrates.average[stream.streamNumber]);
+        track.bitrate = stream.wave.avgBytesPerSec != 0
+                            ? Rounding::KbpsFromBytes(stream.wave.avgBytesPerSec)
+                            : Rounding::KbpsFromBits(walk.bitrates.average[stream.streamNumber]);
         track.duration = seconds;
-        info->SetAudioTrack(info->AddAudioTrack(), track);
+        info->AppendAudioTrack(track);
         audioKbps += track.bitrate;
     }
 
@@ -237,14 +228,13 @@ bool CAsf::Analyse(AnalysisProgress*)
         info->SetFrameRate(timePerFrame != 0 ? static_cast<float>(static_cast<double>(kUnitsPerSecond) / timePerFrame)
                                              : 0.0f);
         info->SetVideoCodec(FormatVideoCodec(FindVideoCodec(bitmap.compression), bitmap.compression).c_str());
-        uint32_t kbps = Kilo(walk.bitrates.average[video->streamNumber]);
+        uint32_t kbps = Rounding::KbpsFromBits(walk.bitrates.average[video->streamNumber]);
         if (walk.bitrates.average[video->streamNumber] == 0)
         {
             // As for AVI: the data packets over the duration, less the audio.
             const double total = static_cast<double>(walk.fileProperties.DataBytes()) * 8.0 * kUnitsPerSecond /
                                  (static_cast<double>(duration) * 1000.0);
-            const uint32_t totalKbps = Rounding::Truncate32(total + 0.5);
-            kbps = audioKbps > totalKbps ? 0 : static_cast<uint32_t>(totalKbps - audioKbps);
+            kbps = Rounding::VideoKbps(Rounding::Nearest(total), audioKbps);
         }
         info->SetVideoBitrate(kbps);
     }

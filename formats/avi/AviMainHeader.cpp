@@ -1,14 +1,12 @@
 #include "formats/avi/AviMainHeader.h"
 
-#include <cstring>
-
 #include "formats/io/ByteOrder.h"
+#include "formats/io/ZeroPadded.h"
 
 bool AviMainHeader::Parse(const unsigned char* bytes, size_t byteCount)
 {
     unsigned char field[kSize];
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, bytes, byteCount < sizeof field ? byteCount : sizeof field);
+    ZeroPadded(field, bytes, byteCount);
     microSecPerFrame = ByteOrder::Le32(field + 0);
     maxBytesPerSec = ByteOrder::Le32(field + 4);
     paddingGranularity = ByteOrder::Le32(field + 8);

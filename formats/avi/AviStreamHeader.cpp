@@ -5,12 +5,12 @@
 
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
+#include "formats/io/ZeroPadded.h"
 
 bool AviStreamHeader::Parse(const unsigned char* bytes, size_t byteCount)
 {
     unsigned char field[kSize];
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, bytes, byteCount < sizeof field ? byteCount : sizeof field);
+    ZeroPadded(field, bytes, byteCount);
     std::memcpy(type, field + 0, 4);
     std::memcpy(handler, field + 4, 4);
     flags = ByteOrder::Le32(field + 8);

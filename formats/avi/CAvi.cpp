@@ -39,7 +39,7 @@ float FrameRate(uint32_t microSecPerFrame)
 uint32_t TotalBitrate(float frameRate, uint32_t moviSize, uint32_t totalFrames)
 {
     const double kbps = static_cast<double>(frameRate) * moviSize * 8.0 / (static_cast<double>(totalFrames) * 1000.0);
-    return Rounding::Truncate32(kbps + 0.5);
+    return Rounding::Nearest(kbps);
 }
 
 bool ReadU32(BlockReader& reader, uint32_t& value)
@@ -51,23 +51,23 @@ bool ReadU32(BlockReader& reader, uint32_t& value)
     return true;
 }
 
+// A chunk's size field, and the data that follows it.
+bool ReadChunkSize(BlockReader& reader, ChunkWalker::Chunk& chunk)
+{
+    uint32_t size;
+    if (!ReadU32(reader, size))
+        return false;
+    chunk.start = reader.Tell();
+    chunk.size = size;
+    return true;
+}
+
 // Reads a four-character code and compares it with the expected one.
 bool ReadCode(BlockReader& reader, const char* expected)
 {
     char code[8];
     const size_t count = std::strlen(expected);
     return reader.Read(code, count) != 0 && std::memcmp(code, expected, count) == 0;
-}
-
-// A chunk identifier: four printable ASCII characters, spaces included.
-bool IsChunkId(const char* id)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        if (id[i] < 0x20 || id[i] > 0x7E)
-            return false;
-    }
-    return true;
 }
 
 // MPEG audio in AVI: the MPEG-1 Layer I/II and the MPEG Layer III format tags.
@@ -88,15 +88,14 @@ bool ChunkStream(const char* id, uint32_t& stream)
 // How many chunks at the start of "movi" are looked at for the rates that
 // audio streams do not declare, and how many frames of each stream must
 // agree: a variable-bitrate stream changes rate within its first frames.
-const int kRateChunks = 64;
+const size_t kRateChunks = 64;
 const int kRateFrames = 8;
 
-// nAvgBytesPerSec in kbit/s, to the nearest unit (bytes × 8 is a multiple of
-// 8, so a remainder of exactly 500 cannot occur).
-uint32_t AudioBitrate(uint32_t avgBytesPerSec)
-{
-    return static_cast<uint32_t>((static_cast<uint64_t>(avgBytesPerSec) * 8 + 500) / 1000);
-}
+// Before "movi", a chunk of odd size may lack its pad byte: a chunk
+// identifier right behind its data is taken as the next chunk. Within
+// "movi" the pad byte is always stepped over.
+const ChunkWalker::Rules kHeaderRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferUnpadded, true, 0};
+const ChunkWalker::Rules kMoviRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::Always, false, kRateChunks};
 
 // The fields of a "strf" chunk that the analysis needs are its first bytes,
 // up to biCompression at offset 16 of a BITMAPINFOHEADER and
@@ -120,9 +119,8 @@ bool CAvi::Open(const FileHead& head)
 
 bool CAvi::ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chunk)
 {
-    if (!ReadU32(reader, chunk.size))
+    if (!ReadChunkSize(reader, chunk))
         return false;
-    chunk.start = reader.Tell();
     unsigned char bytes[AviMainHeader::kSize];
     const size_t got = reader.Read(bytes, sizeof bytes);
     if (got == 0)
@@ -140,9 +138,8 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     char id[4];
     if (!reader.Seek(chunk.start + chunk.size) || reader.Read(id, 4) == 0)
         return FileEnds;
-    if (!IsFourCC(id, "LIST") || !ReadU32(reader, chunk.size))
+    if (!IsFourCC(id, "LIST") || !ReadChunkSize(reader, chunk))
         return Broken;
-    chunk.start = reader.Tell();
     uint32_t headerSize;
     if (!ReadCode(reader, "strlstrh") || !ReadU32(reader, headerSize))
         return Broken;
@@ -160,13 +157,9 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     {
         info->SetDuration(header.Seconds());
         unsigned char format[BitmapInfoHeader::kSize];
-        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+        size_t formatBytes;
+        if (!ReadStreamFormat(reader, headerStart + headerSize, format, sizeof format, kLastVideoField, formatBytes))
             return Broken;
-        const size_t formatBytes = reader.Read(format, sizeof format);
-        if (formatBytes <= kLastVideoField)
-            return Broken;
-        if (formatBytes < kLastVideoField + 4)
-            headersWhole = false;
         BitmapInfoHeader bitmap;
         bitmap.Parse(format, formatBytes);
         // An unknown compression code (0 for plain bitmaps) falls back to
@@ -186,21 +179,16 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         // leaves it zeroed in the record.
         const uint32_t index = info->AddAudioTrack();
         unsigned char format[WaveFormatEx::kSize];
-        if (!reader.Seek(headerStart + headerSize) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+        size_t formatBytes;
+        if (!ReadStreamFormat(reader, headerStart + headerSize, format, sizeof format, kLastAudioField, formatBytes))
             return Broken;
-        const size_t formatBytes = reader.Read(format, sizeof format);
-        if (formatBytes <= kLastAudioField)
-            return Broken;
-        if (formatBytes < kLastAudioField + 4)
-            headersWhole = false;
         WaveFormatEx wave;
         wave.Parse(format, formatBytes);
-        AudioTrack track;
-        std::memset(&track, 0, sizeof track);
+        AudioTrack track = AudioTrack::Zeroed();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
         track.sampleRate = wave.samplesPerSec;
-        track.bitrate = AudioBitrate(wave.avgBytesPerSec);
+        track.bitrate = Rounding::KbpsFromBytes(wave.avgBytesPerSec);
         track.duration = header.Seconds();
         info->SetAudioTrack(index, track);
         if (wave.avgBytesPerSec == 0)
@@ -210,6 +198,19 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     return Done;
 }
 
+bool CAvi::ReadStreamFormat(BlockReader& reader, uint64_t position, unsigned char* format, size_t size,
+                            size_t lastField, size_t& got)
+{
+    if (!reader.Seek(position) || !ReadCode(reader, "strf") || !reader.Seek(reader.Tell() + 4))
+        return false;
+    got = reader.Read(format, size);
+    if (got <= lastField)
+        return false;
+    if (got < lastField + 4)
+        headersWhole = false;
+    return true;
+}
+
 bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)
 {
     // Through whatever the header list and the file hold before "movi"
@@ -217,33 +218,14 @@ bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)
     // apart. The walk ends, without "movi", at the end of the file, at a
     // chunk that claims more than the file holds (the file was cut inside
     // it) or at bytes that are no chunk identifier.
-    for (;;)
+    ChunkWalker walker(reader, fileLength, kHeaderRules);
+    while (walker.Next(chunk))
     {
-        char id[4];
-        uint64_t next = chunk.start + chunk.size;
-        if (!reader.Seek(next) || reader.Read(id, 4) < 4)
-            return false;
-        // A chunk of odd size is followed by a pad byte, which not every
-        // writer adds.
-        if (!IsChunkId(id) && (chunk.size & 1) != 0)
-        {
-            ++next;
-            if (!reader.Seek(next) || reader.Read(id, 4) < 4)
-                return false;
-        }
-        if (!IsChunkId(id))
-            return false;
-        unsigned char size[4];
-        if (reader.Read(size, 4) < 4)
-            return false;
-        chunk.start = reader.Tell();
-        chunk.size = ByteOrder::Le32(size);
         char type[4];
-        if (IsFourCC(id, "LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
+        if (chunk.Is("LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
             return true;
-        if (chunk.start + chunk.size > fileLength)
-            return false;
     }
+    return false;
 }
 
 void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
@@ -255,23 +237,20 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
         bool agree = true;
     };
     std::vector<Frames> frames(unknownRates.size());
-    uint64_t position = movi.start + 4;
-    const uint64_t end = movi.start + movi.size < fileLength ? movi.start + movi.size : fileLength;
-    for (int chunks = 0; chunks < kRateChunks && position + 8 <= end; ++chunks)
+    ChunkWalker walker(reader, fileLength, kMoviRules, movi.start + movi.size);
+    Chunk chunk = movi;
+    bool more = walker.Enter(chunk);
+    while (more)
     {
-        char id[4];
-        unsigned char size[4];
-        if (!reader.Seek(position) || reader.Read(id, 4) < 4 || reader.Read(size, 4) < 4)
-            break;
-        const uint32_t length = ByteOrder::Le32(size);
         // "LIST" "rec " groups chunks: step into it.
-        if (IsFourCC(id, "LIST"))
+        if (chunk.Is("LIST"))
         {
-            position += 12;
+            more = walker.Enter(chunk);
             continue;
         }
+        const uint64_t length = chunk.size;
         uint32_t stream;
-        for (size_t i = 0; i < unknownRates.size() && ChunkStream(id, stream); ++i)
+        for (size_t i = 0; i < unknownRates.size() && ChunkStream(chunk.id, stream); ++i)
         {
             if (unknownRates[i].stream != stream || !IsMpegAudio(unknownRates[i].formatTag) ||
                 frames[i].seen >= kRateFrames)
@@ -287,7 +266,7 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
                 frames[i].bitrate = header.Bitrate();
             ++frames[i].seen;
         }
-        position += 8 + static_cast<uint64_t>(length) + (length & 1);
+        more = walker.Next(chunk);
     }
     for (size_t i = 0; i < unknownRates.size(); ++i)
     {
@@ -316,7 +295,7 @@ void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
     for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
         audio += info->GetAudioBitrate(i);
     // Audio declared above the total leaves nothing for the video.
-    info->SetVideoBitrate(audio > total ? 0 : static_cast<uint32_t>(total - audio));
+    info->SetVideoBitrate(Rounding::VideoKbps(total, audio));
 }
 
 bool CAvi::Analyse(AnalysisProgress*)
@@ -324,14 +303,11 @@ bool CAvi::Analyse(AnalysisProgress*)
     // Positions are 64-bit: start + size cannot wrap, and a position past
     // the end of the file fails, so each step of the walks moves forward by
     // at least the 8 bytes of a chunk header and ends within the file.
-    const int64_t length = file->Length();
-    if (length < 0)
-        return false;
-    fileLength = static_cast<uint64_t>(length);
+    fileLength = file->Length();
     BlockReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;
-    Chunk chunk;
+    Chunk chunk{};
     if (!ReadMainHeader(reader, header, chunk))
         return false;
     // A file cut short after whole headers (a partial download) keeps what
@@ -348,7 +324,7 @@ bool CAvi::Analyse(AnalysisProgress*)
     if (moviFound)
     {
         ReadUnknownRates(reader, chunk);
-        SetBitrates(header, chunk.size);
+        SetBitrates(header, static_cast<uint32_t>(chunk.size));
     }
     else
     {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/CFormat.h"
+#include "formats/riff/ChunkWalker.h"
 #include "model/AudioTrack.h"
 
 struct AviMainHeader;
@@ -27,13 +28,9 @@ public:
     static bool Probe(const FileHead& head);
 
 private:
-    // Where the walk stands: the data start and declared size of the chunk
-    // last entered. The next chunk starts at start + size.
-    struct Chunk
-    {
-        uint64_t start;
-        uint32_t size;
-    };
+    // Where the walk stands: the chunk last entered, whose data start and
+    // declared size give where the next chunk starts.
+    using Chunk = ChunkWalker::Chunk;
 
     // How a step of the analysis ended: done, the file ended first (a
     // partial file), or the structure is not what it must be.
@@ -61,6 +58,12 @@ private:
     // One "LIST" "strl" behind chunk: its "strh" and, for video and audio,
     // its "strf", into the record. chunk becomes the stream list.
     Step ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chunk);
+    // The "strf" chunk at position (right behind "strh"): its first size
+    // bytes into format, got of them in the file. False when they end
+    // before the 32-bit field at lastField; a field cut inside marks the
+    // headers as not whole.
+    bool ReadStreamFormat(BlockReader& reader, uint64_t position, unsigned char* format, size_t size, size_t lastField,
+                          size_t& got);
     // Steps from chunk to chunk up to the "movi" list; chunk becomes it.
     // False when the file holds none (cut or damaged before it).
     bool WalkToMovi(BlockReader& reader, Chunk& chunk);

@@ -2,26 +2,17 @@
 
 #include <cstring>
 
-
 #include "formats/codecs/AudioCodecTable.h"
-#include "formats/io/ByteOrder.h"
-#include "formats/io/Rounding.h"
 #include "formats/flac/FlacStreamInfo.h"
 #include "formats/io/ByteSource.h"
+#include "formats/io/Rounding.h"
+#include "formats/tags/Id3v1Tag.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
 namespace
 {
 const uint16_t kFlacTag = 0xF1AC;
-const uint64_t kId3v1Size = 128;  // "TAG" and 125 bytes at the very end
-
-bool HasId3v1(ByteSource& source, uint64_t length, uint64_t audioStart)
-{
-    char tag[3];
-    return length >= audioStart + kId3v1Size && source.ReadAt(length - kId3v1Size, tag, sizeof tag) == sizeof tag &&
-           std::memcmp(tag, "TAG", 3) == 0;
-}
 }
 
 bool CFlac::Probe(const FileHead& head)
@@ -43,10 +34,7 @@ bool CFlac::Open(const FileHead& head)
 
 bool CFlac::Analyse(AnalysisProgress*)
 {
-    const int64_t fileLength = file->Length();
-    if (fileLength < 0)
-        return false;
-    const uint64_t length = static_cast<uint64_t>(fileLength);
+    const uint64_t length = file->Length();
     FlacStreamInfo stream;
     if (!stream.Read(file->Source(), start, length) || stream.channels == 0 || stream.sampleRate == 0)
         return false;
@@ -58,20 +46,20 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (stream.audioStart != 0 && stream.totalSamples != 0 && stream.audioStart <= length)
     {
         uint64_t bytes = length - stream.audioStart;
-        if (HasId3v1(file->Source(), length, stream.audioStart))
-            bytes -= kId3v1Size;
-        kbps = Rounding::Truncate32(static_cast<double>(bytes) * 8.0 / seconds / 1000.0 + 0.5);
+        // An ID3v1 tag behind the frames is no audio.
+        Id3v1Tag tag;
+        if (bytes >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
+            bytes -= Id3v1Tag::kSize;
+        kbps = Rounding::AverageKbps(static_cast<double>(bytes), seconds);
     }
 
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag));
     track.channels = static_cast<uint16_t>(stream.channels);
     track.sampleRate = stream.sampleRate;
     track.bitrate = kbps;
-    track.duration = Rounding::Truncate32(seconds + 0.5);
-    info->SetAudioTrack(index, track);
+    track.duration = Rounding::RoundSeconds(seconds);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("FLAC Audio");
     return true;

@@ -15,8 +15,9 @@ const uint64_t kReadCap = 64u << 20;
 // libFLAC keeps every block in memory, each at least one read: a file of
 // millions of empty blocks must not become millions of objects.
 const uint64_t kReadCallCap = 100000;
-// "fLaC", the 4-byte block header and the 34 bytes of STREAMINFO.
-const uint64_t kStreamInfoEnd = 42;
+// STREAMINFO's body follows "fLaC" and its 4-byte block header.
+const uint64_t kStreamInfoStart = 8;
+const uint64_t kStreamInfoEnd = kStreamInfoStart + FlacStreamInfoBlock::kSize;
 
 // The part of the file that libFLAC sees: [base, base + length), read
 // through the file object at positions of our own.
@@ -83,8 +84,8 @@ int ViewEof(FLAC__IOHandle handle)
     return view.position >= view.length;
 }
 
-// Reads the chain of metadata blocks; on success fills info from its first
-// block and gives where the blocks end in end.
+// Reads the chain of metadata blocks; when the first is STREAMINFO, fills
+// info from it and gives where the blocks end in end.
 bool ReadChain(View& view, FlacStreamInfo& info, uint64_t& end)
 {
     FLAC__IOCallbacks callbacks = {ViewRead, nullptr, ViewSeek, ViewTell, ViewEof, nullptr};
@@ -100,18 +101,14 @@ bool ReadChain(View& view, FlacStreamInfo& info, uint64_t& end)
         FLAC__metadata_iterator_init(iterator, chain);
         const FLAC__StreamMetadata* block = FLAC__metadata_iterator_get_block(iterator);
         ok = block != nullptr && block->type == FLAC__METADATA_TYPE_STREAMINFO;
-        if (ok)
-        {
-            const FLAC__StreamMetadata_StreamInfo& stream = block->data.stream_info;
-            info.sampleRate = stream.sample_rate;
-            info.channels = stream.channels;
-            info.bitsPerSample = stream.bits_per_sample;
-            info.totalSamples = stream.total_samples;
-        }
         FLAC__metadata_iterator_delete(iterator);
     }
     FLAC__metadata_chain_delete(chain);
-    return ok;
+    // The fields from the first block's body, which libFLAC has just read
+    // behind its header.
+    unsigned char body[FlacStreamInfoBlock::kSize];
+    return ok && view.file->ReadAt(view.base + kStreamInfoStart, body, sizeof body) == sizeof body &&
+           info.Parse(body, sizeof body);
 }
 }
 

@@ -29,6 +29,30 @@ inline uint32_t Low32(long double value)
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
+// To the nearest whole number, halves up: + 0.5 and truncated as Truncate32
+// does. The sum is taken in the precision of the value: a value just below
+// a half rounds down in long double where the double sum would round up.
+inline uint32_t Nearest(double value)
+{
+    return Truncate32(value + 0.5);
+}
+
+inline uint32_t Nearest(long double value)
+{
+    return Truncate32(static_cast<double>(value + 0.5L));
+}
+
+// The same with the low 32 bits kept as Low32 keeps them (the Ogg analyser).
+inline uint32_t Low32Nearest(double value)
+{
+    return Low32(value + 0.5);
+}
+
+inline uint32_t Low32Nearest(long double value)
+{
+    return Low32(value + 0.5L);
+}
+
 // numerator / denominator to the nearest whole number, halves up, exact in
 // integers (the remainder is below the denominator, so comparing it with
 // the rest of the denominator cannot overflow). 0 when the denominator is 0
@@ -42,12 +66,6 @@ inline uint32_t RoundedRatio(uint64_t numerator, uint64_t denominator)
     if (remainder >= denominator - remainder)
         ++quotient;
     return quotient > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(quotient);
-}
-
-// To the nearest whole number, halves up (a sample rate given as a float).
-inline uint32_t Nearest(double value)
-{
-    return Truncate32(value + 0.5);
 }
 
 // Seconds to the nearest whole second, halves up, as every analyser rounds
@@ -79,20 +97,41 @@ inline uint32_t Fit32(uint64_t value)
 // kbit/s (1 kbit = 1000 bits) from bit/s, to the nearest unit.
 inline uint32_t Kbps(double bitsPerSecond)
 {
-    return Truncate32(bitsPerSecond / 1000.0 + 0.5);
+    return Nearest(bitsPerSecond / 1000.0);
 }
 
-// kbit/s of bytes spread over seconds, to the nearest unit.
-inline uint32_t AverageKbps(uint64_t bytes, double seconds)
+// kbit/s from a byte count over seconds: bytes × 8 / seconds / 1000.
+inline uint32_t AverageKbps(double bytes, double seconds)
 {
-    return Kbps(static_cast<double>(bytes) * 8.0 / seconds);
+    return Kbps(bytes * 8.0 / seconds);
 }
 
-// The video's share of a whole file's kbit/s once the audio is taken out:
-// audio declared above the total leaves the video nothing.
-inline uint32_t VideoShareKbps(uint32_t totalKbps, uint64_t audioKbps)
+// The Ogg analyser's average: bytes × 8 / (seconds × 1000) in extended
+// precision, to the nearest unit, low 32 bits kept.
+inline uint32_t Low32AverageKbps(long double bytes, long double seconds)
 {
-    return audioKbps > totalKbps ? 0 : static_cast<uint32_t>(totalKbps - audioKbps);
+    return Low32Nearest(bytes * 8.0L / (seconds * 1000.0L));
+}
+
+// kbit/s from a whole number of bit/s, exact in integers (a remainder of
+// 500 bits rounds up).
+inline uint32_t KbpsFromBits(uint64_t bitsPerSecond)
+{
+    return RoundedRatio(bitsPerSecond, 1000);
+}
+
+// kbit/s from bytes per second (nAvgBytesPerSec of a WAVEFORMATEX); bytes ×
+// 8 is a multiple of 8, so a remainder of exactly 500 cannot occur.
+inline uint32_t KbpsFromBytes(uint32_t bytesPerSecond)
+{
+    return KbpsFromBits(static_cast<uint64_t>(bytesPerSecond) * 8);
+}
+
+// The video's share of a file's bitrate: the whole file's kbit/s less its
+// audio streams'; 0 when the audio claims more than the whole.
+inline uint32_t VideoKbps(uint32_t fileKbps, uint64_t audioKbps)
+{
+    return audioKbps > fileKbps ? 0 : static_cast<uint32_t>(fileKbps - audioKbps);
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/flac/FlacStreamInfoBlock.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
 
@@ -494,20 +495,20 @@ bool MovieReader::ReadAc3Config(const IsoBox& box, Scope& scope)
 
 bool MovieReader::ReadFlacConfig(const IsoBox& box, Scope& scope)
 {
-    // version/flags, then metadata blocks; the first is STREAMINFO:
-    // header(4), block sizes(2+2), frame sizes(3+3), then 20 bits of
-    // rate, 3 of channels - 1, 5 of bits per sample - 1.
+    // version/flags, then metadata blocks; the first is STREAMINFO: its
+    // 4-byte header, then its body.
     IsoTrack& track = *scope.track;
     if (!track.EntryIs("fLaC"))
         return true;
-    unsigned char data[26];
-    Payload(box, 0, data, sizeof data);
-    if (box.DataSize() >= 26 && (data[4] & 0x7F) == 0)
+    const size_t used = 8 + FlacStreamInfoBlock::kFieldsSize;
+    unsigned char data[used];
+    Payload(box, 0, data, used);
+    FlacStreamInfoBlock streamInfo;
+    if (box.DataSize() >= used && (data[4] & 0x7F) == 0 && streamInfo.Parse(data + 8, used - 8))
     {
-        const uint32_t bits = Be32(data + 18);
-        if ((bits >> 12) != 0)
-            track.sampleRate = bits >> 12;
-        track.channels = static_cast<uint16_t>(((bits >> 9) & 7) + 1);
+        if (streamInfo.sampleRate != 0)
+            track.sampleRate = streamInfo.sampleRate;
+        track.channels = static_cast<uint16_t>(streamInfo.channels);
     }
     return true;
 }

@@ -238,7 +238,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
             // stream of unknown rate leaves the video's share unknown too
             // (0) rather than charged with that audio.
             const uint32_t total = Rounding::AverageKbps(segment->DeclaredLength(), videoSeconds);
-            info->SetVideoBitrate(audioRateUnknown ? 0 : Rounding::VideoShareKbps(total, audioKbps));
+            info->SetVideoBitrate(audioRateUnknown ? 0 : Rounding::VideoKbps(total, audioKbps));
         }
     }
     const std::string type = std::string(docType == "webm" ? "WebM" : "Matroska") + (hasVideo ? " Video" : " Audio");

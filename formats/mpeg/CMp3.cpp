@@ -10,6 +10,7 @@
 #include "formats/io/Rounding.h"
 #include "formats/mpeg/MpegFrameHeader.h"
 #include "formats/mpeg/MpegVbrTag.h"
+#include "formats/tags/Id3v1Tag.h"
 #include "model/CMediaInfo.h"
 
 namespace
@@ -18,9 +19,6 @@ namespace
 // bytes, one more with padding. The search reads this much beyond its last
 // candidate to see the next header.
 const size_t kMaxFrameLength = 1729;
-
-// An ID3v1 tag: the last 128 bytes of the file, starting "TAG".
-const uint64_t kId3v1Size = 128;
 
 // Signatures at the start of files that are surely no MPEG audio stream:
 // executables and libraries (whose tables of jumps repeat byte patterns at
@@ -109,7 +107,7 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
         return true;
     // A file of one frame: it ends the file, or stands before an ID3v1 tag.
     const uint64_t end = bufferStart + offset + length;
-    return offset == 0 && (end == fileLength || (end + kId3v1Size == fileLength && AudioEnd() == end));
+    return offset == 0 && (end == fileLength || (end + Id3v1Tag::kSize == fileLength && AudioEnd() == end));
 }
 
 bool CMp3::Probe(const FileHead& head)
@@ -141,11 +139,8 @@ bool CMp3::Open(const FileHead& head)
 
 uint64_t CMp3::AudioEnd()
 {
-    unsigned char tag[3];
-    if (fileLength >= kId3v1Size && file->Seek(fileLength - kId3v1Size) &&
-        file->Read(tag, sizeof tag) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
-        return fileLength - kId3v1Size;
-    return fileLength;
+    Id3v1Tag tag;
+    return tag.Read(file->Source(), fileLength) ? fileLength - Id3v1Tag::kSize : fileLength;
 }
 
 CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
@@ -190,8 +185,7 @@ CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audio
 void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
                      uint64_t audioBytes)
 {
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     const std::string codec = std::string("MPEG") + (header.IsMpeg1() ? "1" : "2") + " Layer " +
                               std::to_string(header.layer + 1) + (vbr ? " (VBR)" : "");
     track.SetCodec(codec);
@@ -203,14 +197,14 @@ void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audio
     // of the first audio frame, and the bytes at that rate.
     const double seconds = frames != 0 ? double(frames) * header.SamplesPerFrame() / header.SampleRate() : 0.0;
     if (vbr && seconds > 0.0)
-        track.bitrate = Rounding::Truncate32(double(audioBytes) * 8.0 / seconds / 1000.0 + 0.5);
+        track.bitrate = Rounding::AverageKbps(double(audioBytes), seconds);
     else
         track.bitrate = audioHeader.Bitrate();
     if (seconds > 0.0)
         track.duration = Rounding::Truncate32(seconds);
     else if (track.bitrate != 0)
         track.duration = Rounding::Truncate32(double(audioBytes) * 8.0 / (double(track.bitrate) * 1000.0));
-    info->SetAudioTrack(info->AddAudioTrack(), track);
+    info->AppendAudioTrack(track);
 }
 
 bool CMp3::Analyse(AnalysisProgress*)

@@ -51,7 +51,7 @@ const int kOgmHeight = 49;       // video: 32-bit; audio: signed 32-bit bytes/s
 
 using ByteOrder::Le16;
 using ByteOrder::Le32;
-using Rounding::Low32;
+using Rounding::Low32Nearest;
 
 int64_t Le64(const unsigned char* p)
 {
@@ -69,13 +69,14 @@ uint32_t PositionSeconds(uint64_t position, const ogg_page* page, float rate)
     if (ogg_page_packets(page) == 0)
         ++position;
     const float seconds = static_cast<float>(position) / rate;
-    return Low32(static_cast<long double>(static_cast<double>(seconds) + 0.5));
+    return Low32Nearest(static_cast<double>(seconds));
 }
 
-// kbit/s from bytes over seconds, to the nearest unit.
-uint32_t Kbps(long double bytes, long double seconds)
+// A stated bitrate in bit/s (Vorbis nominal, Speex) in kbit/s; a value below
+// 1 states none: 0.
+uint32_t StatedKbps(int64_t bitsPerSecond)
 {
-    return Low32(bytes * 8.0L / (seconds * 1000.0L) + 0.5L);
+    return bitsPerSecond > 0 ? Low32Nearest(static_cast<double>(bitsPerSecond) * 0.001) : 0;
 }
 
 // The 4 subtype bytes as a text that ends at the fourth byte or at an earlier
@@ -185,7 +186,8 @@ bool COgm::Analyse(AnalysisProgress* progress)
     const uint32_t duration = info->GetDuration();
     uint32_t bitrate = 0;
     if (duration != 0)
-        bitrate = Kbps(static_cast<long double>(info->videoBytes), static_cast<long double>(duration));
+        bitrate = Rounding::Low32AverageKbps(static_cast<long double>(info->videoBytes),
+                                             static_cast<long double>(duration));
     info->SetVideoBitrate(bitrate);
     SetAverageBitrates();
     // Decided by the video duration: a video stream without a frame rate
@@ -260,15 +262,14 @@ bool COgm::HandleFirstPage(ogg_page* page)
         else if (size >= 5 && std::memcmp(bytes, "\x7F" "FLAC", 5) == 0)
         {
             if (flac.Parse(bytes, size))
-                AddTrack(page, kFlacCodec, flac.channels, flac.sampleRate, 0, 0);
+                AddTrack(page, kFlacCodec, static_cast<uint16_t>(flac.streamInfo.channels), flac.streamInfo.sampleRate,
+                         0, 0);
         }
         else if (size >= 8 && std::memcmp(bytes, "Speex   ", 8) == 0)
         {
             if (speex.Parse(bytes, size))
             {
-                const uint32_t kbps =
-                    speex.bitrate > 0 ? Low32(static_cast<double>(speex.bitrate) * 0.001 + 0.5) : 0;
-                AddTrack(page, kSpeexCodec, speex.channels, speex.rate, kbps, 0);
+                AddTrack(page, kSpeexCodec, speex.channels, speex.rate, StatedKbps(speex.bitrate), 0);
             }
         }
         else if (size >= 7 && std::memcmp(bytes, "\x80theora", 7) == 0)
@@ -314,22 +315,19 @@ bool COgm::AddVorbisTrack(ogg_packet* packet, ogg_page* page)
         return false;
     const char* name = FindAudioCodec(kVorbisTag);
     // An unset nominal bitrate (-1 or 0) leaves the average.
-    const uint32_t kbps = nominal > 0 ? Low32(static_cast<double>(nominal) * 0.001 + 0.5) : 0;
-    AddTrack(page, name != nullptr ? name : "Inconnu", channels, rate, kbps, 0);
+    AddTrack(page, name != nullptr ? name : "Inconnu", channels, rate, StatedKbps(nominal), 0);
     return true;
 }
 
 void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels, uint32_t rate, uint32_t kbps,
                     uint32_t preSkip)
 {
-    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)));
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(codec);
     track.channels = channels;
     track.sampleRate = rate;
     track.bitrate = kbps;
-    info->SetAudioTrack(index, track);
+    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)), track);
     audioStreams[index].rate = rate;
     audioStreams[index].preSkip = preSkip;
     audioStreams[index].averageBitrate = kbps == 0;
@@ -339,8 +337,6 @@ void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels,
 
 void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
 {
-    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)));
-
     // The format tag is written as hexadecimal text ("2000" for AC3). Text
     // that holds no hexadecimal number gives tag 0.
     char subtype[5];
@@ -349,16 +345,15 @@ void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
     if (std::sscanf(subtype, "%x", &tag) != 1)
         tag = 0;
 
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(static_cast<uint16_t>(tag)), tag));
     track.channels = Le16(header + kOgmWidth);
     // Without a time unit there is no rate: 0, and the duration stays 0.
     if (Le64(header + kOgmTimeUnit) != 0)
-        track.sampleRate = Low32(UnitsPerSecond(header) + 0.5L);
+        track.sampleRate = Low32Nearest(UnitsPerSecond(header));
     const int32_t bytesPerSecond = static_cast<int32_t>(Le32(header + kOgmHeight));
-    track.bitrate = Low32(static_cast<double>(bytesPerSecond) * 0.008 + 0.5);
-    info->SetAudioTrack(index, track);
+    track.bitrate = Low32Nearest(static_cast<double>(bytesPerSecond) * 0.008);
+    const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)), track);
     // The header states the bitrate, whatever it says.
     audioStreams[index].rate = track.sampleRate;
     UpdateAudioDuration(index, page);
@@ -417,9 +412,9 @@ bool COgm::HandleFurtherPage(ogg_page* page)
     return true;
 }
 
-uint32_t COgm::AddAudioSlot(uint32_t serial)
+uint32_t COgm::AddAudioSlot(uint32_t serial, const AudioTrack& track)
 {
-    const uint32_t index = info->AddAudioTrack();
+    const uint32_t index = info->AppendAudioTrack(track);
     audioStreams.resize(index + 1, AudioStream{0, 0, false, 0, -1});
     // A serial met again keeps pointing at its first track.
     audioSerials.emplace(serial, index);
@@ -473,14 +468,7 @@ void COgm::SetAverageBitrates()
         // In a file of one stream, the file is that stream: its length is
         // known without reading every page.
         const uint64_t bytes = firstPages == 1 ? startLength : stream.bytes;
-        AudioTrack track;
-        std::memset(&track, 0, sizeof track);
-        track.SetCodec(info->GetAudioCodec(index));
-        track.channels = info->GetAudioChannels(index);
-        track.sampleRate = info->GetAudioSampleRate(index);
-        track.bitrate = Kbps(static_cast<long double>(bytes), seconds);
-        track.duration = info->GetAudioDuration(index);
-        info->SetAudioTrack(index, track);
+        info->SetAudioTrackBitrate(index, Rounding::Low32AverageKbps(static_cast<long double>(bytes), seconds));
     }
 }
 

@@ -12,6 +12,8 @@
 #include "formats/CFormat.h"
 #include "formats/ogg/OggPacketCounter.h"
 
+struct AudioTrack;
+
 // Ogg files: Vorbis, Opus, FLAC and Speex audio, Theora video, and the OGM
 // streams (video, audio and text). Streams are told apart by serial number
 // and classified by their first packet. A file with a video stream is read
@@ -56,7 +58,8 @@ private:
                   uint32_t preSkip);
     void RegisterOgmVideo(const unsigned char* header, ogg_page* page);
     void RegisterTheora(ogg_packet* packet, ogg_page* page);
-    uint32_t AddAudioSlot(uint32_t serial);
+    // Appends track to the record and a stream entry to the scan.
+    uint32_t AddAudioSlot(uint32_t serial, const AudioTrack& track);
     void UpdateVideoDuration(const ogg_page* page);
     void UpdateAudioDuration(uint32_t track, const ogg_page* page);
     // After the first pages of a file without video: the durations from the

@@ -2,7 +2,8 @@
 #define VIMETRA_FORMATS_OGG_OGGFLACHEADER_H
 
 #include <cstddef>
-#include <cstdint>
+
+#include "formats/flac/FlacStreamInfoBlock.h"
 
 // The first packet of a FLAC stream in Ogg (the FLAC-to-Ogg mapping 1.0):
 //   offset 0   1  0x7F
@@ -19,11 +20,10 @@ struct OggFlacHeader
 {
     static const size_t kSize = 51;
 
-    uint32_t sampleRate;     // Hz, 20 bits, never 0 in a valid stream
-    uint16_t channels;       // 1 to 8
-    uint16_t bitsPerSample;  // 4 to 32
-    uint64_t totalSamples;   // 36 bits; 0 when unknown
+    FlacStreamInfoBlock streamInfo;
 
+    // False unless the packet holds the mapping's header and a STREAMINFO
+    // block with a sample rate.
     bool Parse(const unsigned char* bytes, size_t size);
 };
 

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "formats/io/ByteOrder.h"
+#include "formats/io/ZeroPadded.h"
 
 bool BitmapInfoHeader::Parse(const unsigned char* bytes, size_t byteCount)
 {
     unsigned char field[kSize];
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, bytes, byteCount < sizeof field ? byteCount : sizeof field);
+    ZeroPadded(field, bytes, byteCount);
     size = ByteOrder::Le32(field + 0);
     width = static_cast<int32_t>(ByteOrder::Le32(field + 4));
     height = static_cast<int32_t>(ByteOrder::Le32(field + 8));

@@ -1,14 +1,12 @@
 #include "formats/riff/WaveFormatEx.h"
 
-#include <cstring>
-
 #include "formats/io/ByteOrder.h"
+#include "formats/io/ZeroPadded.h"
 
 bool WaveFormatEx::Parse(const unsigned char* bytes, size_t size)
 {
     unsigned char field[kExtensibleSize];
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, bytes, size < sizeof field ? size : sizeof field);
+    ZeroPadded(field, bytes, size);
     formatTag = ByteOrder::Le16(field + 0);
     channels = ByteOrder::Le16(field + 2);
     samplesPerSec = ByteOrder::Le32(field + 4);

@@ -1,15 +1,14 @@
 #include "formats/wave/CWave.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
 
-
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/codecs/AudioFrameBitrate.h"
+#include "formats/io/BlockReader.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
-#include "formats/io/BlockReader.h"
+#include "formats/riff/ChunkWalker.h"
 #include "formats/riff/WaveFormatEx.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -20,8 +19,10 @@ using ByteOrder::Le32;
 using ByteOrder::Le64;
 
 // A WAVE file holds a handful of chunks before its data; a file of millions
-// of tiny chunks is not worth walking to the end.
-const size_t kMaxChunks = 1024;
+// of tiny chunks is not worth walking to the end. Some writers forget the
+// pad byte behind a chunk of odd size, which shows when only the unpadded
+// position holds a chunk.
+const ChunkWalker::Rules kRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferPadded, false, 1024};
 // A 32-bit size that RF64 and BW64 replace by one from "ds64"; in a plain
 // RIFF data chunk, the size of a stream whose length was not known.
 const uint32_t kSizeInDs64 = 0xFFFFFFFF;
@@ -29,20 +30,6 @@ const uint32_t kSizeInDs64 = 0xFFFFFFFF;
 const uint16_t kTagPcm = 0x0001;
 const uint16_t kTagMpeg = 0x0050;     // MPEG-1 Layer I or II
 const uint16_t kTagMpegL3 = 0x0055;
-
-bool IsCode(const unsigned char* bytes, const char* code)
-{
-    return std::memcmp(bytes, code, 4) == 0;
-}
-
-// Chunk identifiers are four printable ASCII characters.
-bool IsChunkId(const unsigned char* id)
-{
-    for (int i = 0; i < 4; ++i)
-        if (id[i] < 0x20 || id[i] > 0x7E)
-            return false;
-    return true;
-}
 
 struct Ds64
 {
@@ -53,24 +40,20 @@ struct Ds64
 
 bool CWave::Probe(const FileHead& head)
 {
-    return head.length >= 12 && IsCode(head.bytes + 8, "WAVE") &&
-           (IsCode(head.bytes, "RIFF") || IsCode(head.bytes, "RF64") || IsCode(head.bytes, "BW64"));
+    return head.Has(8, "WAVE", 4) && (head.Has(0, "RIFF", 4) || head.Has(0, "RF64", 4) || head.Has(0, "BW64", 4));
 }
 
 bool CWave::Open(const FileHead& head)
 {
     if (!Probe(head))
         return false;
-    wide = !IsCode(head.bytes, "RIFF");
+    wide = !head.Has(0, "RIFF", 4);
     return true;
 }
 
 bool CWave::Analyse(AnalysisProgress*)
 {
-    const int64_t fileLength = file->Length();
-    if (fileLength < 0)
-        return false;
-    const uint64_t length = static_cast<uint64_t>(fileLength);
+    const uint64_t length = file->Length();
     BlockReader reader(file->Source(), 12, length);
 
     WaveFormatEx format;
@@ -82,18 +65,13 @@ bool CWave::Analyse(AnalysisProgress*)
     uint64_t factSamples = 0;
     Ds64 ds64;
 
-    // Positions are 64-bit and every step moves forward by at least the
-    // 8 bytes of a chunk header, so the walk ends within the file.
-    uint64_t position = 12;
-    for (size_t chunk = 0; chunk < kMaxChunks && !(haveFormat && haveData); ++chunk)
+    ChunkWalker walker(reader, length, kRules);
+    ChunkWalker::Chunk chunk;
+    for (bool more = walker.First(12, chunk); more; more = walker.Next(chunk))
     {
-        unsigned char header[8];
-        if (!reader.Seek(position) || reader.Read(header, sizeof header) != sizeof header)
-            break;
-        const uint64_t body = position + 8;
-        const uint32_t size32 = Le32(header + 4);
-        uint64_t size = size32;
-        if (IsCode(header, "ds64") && wide && chunk == 0)
+        const uint64_t body = chunk.start;
+        const uint32_t size32 = static_cast<uint32_t>(chunk.size);
+        if (chunk.Is("ds64") && wide && walker.Index() == 0)
         {
             // riffSize, dataSize, sampleCount (64-bit each), then a table
             // of other chunks' sizes that no common writer fills.
@@ -103,14 +81,14 @@ bool CWave::Analyse(AnalysisProgress*)
             ds64.dataSize = Le64(fields + 8);
             ds64.sampleCount = Le64(fields + 16);
         }
-        else if (IsCode(header, "fmt ") && !haveFormat)
+        else if (chunk.Is("fmt ") && !haveFormat)
         {
             unsigned char bytes[WaveFormatEx::kExtensibleSize];
-            const size_t wanted = size < sizeof bytes ? static_cast<size_t>(size) : sizeof bytes;
+            const size_t wanted = chunk.size < sizeof bytes ? static_cast<size_t>(chunk.size) : sizeof bytes;
             const size_t got = reader.Read(bytes, wanted);
             haveFormat = format.Parse(bytes, got);
         }
-        else if (IsCode(header, "fact") && size >= 4 && !haveFact)
+        else if (chunk.Is("fact") && chunk.size >= 4 && !haveFact)
         {
             unsigned char count[4];
             if (reader.Read(count, sizeof count) == sizeof count)
@@ -121,36 +99,23 @@ bool CWave::Analyse(AnalysisProgress*)
                     factSamples = ds64.sampleCount;
             }
         }
-        else if (IsCode(header, "data") && !haveData)
+        else if (chunk.Is("data") && !haveData)
         {
+            // The walk goes on behind the data's real size.
             haveData = true;
             dataStart = body;
             if (size32 == kSizeInDs64)
-                size = wide ? ds64.dataSize : length - body;  // RIFF: a stream of unknown length
+                chunk.size = wide ? ds64.dataSize : length - body;  // RIFF: a stream of unknown length
             else if (!wide && length - body > 0xFFFFFFFFu && ((length - body) & 0xFFFFFFFFu) == size32)
-                size = length - body;  // data past 4 GiB whose writer kept the size's low 32 bits
-            dataSize = size;
+                chunk.size = length - body;  // data past 4 GiB whose writer kept the size's low 32 bits
+            dataSize = chunk.size;
         }
         else if (wide && size32 == kSizeInDs64)
         {
             break;  // a size in the ds64 table: no writer in use does that
         }
-
-        // Chunks are padded to an even length; some writers forget the pad
-        // byte, which shows when only the unpadded position holds a chunk.
-        if (size > length - body)
+        if (haveFormat && haveData)
             break;
-        uint64_t next = body + size;
-        if ((size & 1) != 0)
-        {
-            unsigned char padded[4];
-            unsigned char unpadded[4];
-            const bool padOk = reader.Seek(next + 1) && reader.Read(padded, 4) == 4 && IsChunkId(padded);
-            const bool noPadOk = reader.Seek(next) && reader.Read(unpadded, 4) == 4 && IsChunkId(unpadded);
-            if (padOk || !noPadOk)
-                ++next;
-        }
-        position = next;
     }
 
     if (!haveFormat || format.channels == 0 || format.samplesPerSec == 0)
@@ -162,14 +127,14 @@ bool CWave::Analyse(AnalysisProgress*)
     if (haveData)
         present = dataSize < length - dataStart ? dataSize : length - dataStart;
 
-    uint32_t kbps = static_cast<uint32_t>((static_cast<uint64_t>(format.avgBytesPerSec) * 8 + 500) / 1000);
+    uint32_t kbps = Rounding::KbpsFromBytes(format.avgBytesPerSec);
     uint32_t seconds = 0;
     if (haveData && haveFact && factSamples != 0 && tag != kTagPcm && dataSize > 0)
     {
         // Compressed data: the sample count, in the share of the data that
         // the file holds.
         const long double samples = static_cast<long double>(factSamples) * present / dataSize;
-        seconds = Rounding::Truncate32(static_cast<double>(samples / format.samplesPerSec + 0.5L));
+        seconds = Rounding::Nearest(samples / format.samplesPerSec);
     }
     else if (haveData && format.avgBytesPerSec != 0)
     {
@@ -186,15 +151,13 @@ bool CWave::Analyse(AnalysisProgress*)
             seconds = Rounding::RoundedRatio(present, static_cast<uint64_t>(kbps) * 125);  // bytes per second
     }
 
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
     track.channels = format.channels;
     track.sampleRate = format.samplesPerSec;
     track.bitrate = kbps;
     track.duration = seconds;
-    info->SetAudioTrack(index, track);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType("WAVE Audio");
     return true;
