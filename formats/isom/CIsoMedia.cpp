@@ -108,8 +108,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
         else if (track.HandlerIs("soun") && track.entry[0] != '\0')
         {
             haveAudio = true;
-            AudioTrack entry;
-            std::memset(&entry, 0, sizeof entry);
+            AudioTrack entry = AudioTrack::Zeroed();
             entry.SetCodec(track.AudioCodecText());
             entry.channels = track.channels;
             entry.sampleRate = track.sampleRate;
@@ -148,8 +147,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 entry.bitrate = Kbps(track.btrtAverage);
             else if (track.Counted() && media > 0.0)
                 entry.bitrate = Rounding::AverageKbps(track.AllBytes(), media);
-            const uint32_t index = info->AddAudioTrack();
-            info->SetAudioTrack(index, entry);
+            info->AppendAudioTrack(entry);
         }
         else if (track.IsSubtitle())
             ++info->subtitleCount;

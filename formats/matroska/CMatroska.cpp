@@ -194,8 +194,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
         }
         else if (track.type == MatroskaTrack::kAudio)
         {
-            AudioTrack entry;
-            std::memset(&entry, 0, sizeof entry);
+            AudioTrack entry = AudioTrack::Zeroed();
             uint32_t headerKbps = 0;
             entry.SetCodec(track.AudioCodecText(headerKbps));
             entry.channels = Rounding::Fit16(track.channels);
@@ -222,7 +221,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
             }
             audioKbps += entry.bitrate;
             audioRateUnknown = audioRateUnknown || entry.bitrate == 0;
-            info->SetAudioTrack(info->AddAudioTrack(), entry);
+            info->AppendAudioTrack(entry);
         }
         else if (track.IsSubtitle())
             ++info->subtitleCount;
