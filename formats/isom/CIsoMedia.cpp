@@ -1,6 +1,5 @@
 #include "formats/isom/CIsoMedia.h"
 
-#include <cstring>
 #include <limits>
 
 #include "formats/codecs/AudioCodecTable.h"

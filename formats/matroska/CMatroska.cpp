@@ -1,6 +1,5 @@
 #include "formats/matroska/CMatroska.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
