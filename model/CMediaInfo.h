@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/string.h>
-
 #include "model/AudioTrack.h"
 #include "model/Integrity.h"
 #include "model/StreamDetails.h"
