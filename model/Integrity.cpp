@@ -16,3 +16,10 @@ void Integrity::MarkDamaged(uint64_t skipped)
     // Skipped ranges are disjoint: they add up.
     bytesSkipped = skipped > UINT64_MAX - bytesSkipped ? UINT64_MAX : bytesSkipped + skipped;
 }
+
+void Integrity::MarkJunkAfter(uint64_t bytes)
+{
+    junkAfter = true;
+    if (bytes > bytesAfter)
+        bytesAfter = bytes;
+}

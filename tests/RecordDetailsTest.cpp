@@ -52,4 +52,13 @@ TEST(RecordDetails, IntegrityKeepsEveryFault)
     EXPECT_FALSE(integrity.IsInterrupted());
     integrity.MarkInterrupted();
     EXPECT_TRUE(integrity.IsInterrupted());
+
+    Integrity tail;
+    tail.MarkJunkAfter(2000000);
+    EXPECT_FALSE(tail.IsWhole());
+    EXPECT_EQ(2000000u, tail.BytesAfter());
+    Integrity empty;
+    empty.MarkNoStream();
+    EXPECT_FALSE(empty.IsWhole());
+    EXPECT_TRUE(empty.HasNoStream());
 }
