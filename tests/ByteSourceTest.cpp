@@ -119,8 +119,10 @@ struct Traced
 Traced TraceProgram(const std::string& path)
 {
     const std::string log = TestFiles::TempDir() + "/trace";
-    const std::string command = "strace -f -qq -e trace=open,openat,read,pread64,readv,preadv,close -o '" + log +
-                                "' '" VIMETRA_PROGRAM "' '" + path + "' >/dev/null 2>&1";
+    // The leak checker of a sanitizer build refuses to run under ptrace.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq "
+                                "-e trace=open,openat,read,pread64,readv,preadv,close -o '" +
+                                log + "' '" VIMETRA_PROGRAM "' '" + path + "' >/dev/null 2>&1";
     Traced traced;
     if (std::system(command.c_str()) != 0)
         return traced;
