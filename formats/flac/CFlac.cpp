@@ -1,38 +1,19 @@
 #include "formats/flac/CFlac.h"
 
-#include <cstring>
-
-
 #include "formats/codecs/AudioCodecTable.h"
-#include "formats/io/ByteOrder.h"
-#include "formats/io/Rounding.h"
+#include "formats/codecs/AudioStreamRecord.h"
 #include "formats/flac/FlacStreamInfo.h"
 #include "formats/io/ByteSource.h"
-#include "model/AudioTrack.h"
-#include "model/CMediaInfo.h"
+#include "formats/tags/TrailingTags.h"
 
 namespace
 {
 const uint16_t kFlacTag = 0xF1AC;
-const uint64_t kId3v1Size = 128;  // "TAG" and 125 bytes at the very end
-
-bool HasId3v1(ByteSource& source, uint64_t length, uint64_t audioStart)
-{
-    char tag[3];
-    return length >= audioStart + kId3v1Size && source.ReadAt(length - kId3v1Size, tag, sizeof tag) == sizeof tag &&
-           std::memcmp(tag, "TAG", 3) == 0;
-}
 }
 
 bool CFlac::Probe(const FileHead& head)
 {
-    // Behind the ID3v2 tags; a tag larger than the head puts the marker
-    // beyond it.
-    if (head.tagEnd + 4 <= head.length)
-        return head.Has(static_cast<size_t>(head.tagEnd), "fLaC", 4);
-    char marker[4];
-    return head.source.ReadAt(head.tagEnd, marker, sizeof marker) == sizeof marker &&
-           std::memcmp(marker, "fLaC", 4) == 0;
+    return head.HasBehindTags("fLaC", 4);
 }
 
 bool CFlac::Open(const FileHead& head)
@@ -51,28 +32,20 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (!stream.Read(file->Source(), start, length) || stream.channels == 0 || stream.sampleRate == 0)
         return false;
 
-    const double seconds = static_cast<double>(stream.totalSamples) / stream.sampleRate;
+    AudioStreamRecord record;
+    record.codec = FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag);
+    record.channels = static_cast<uint16_t>(stream.channels);
+    record.sampleRate = stream.sampleRate;
+    record.seconds = static_cast<double>(stream.totalSamples) / stream.sampleRate;
     // The audio frames' bytes over the duration; unknown (0) when the
     // encoder wrote no sample count or the metadata could not all be read.
-    uint32_t kbps = 0;
     if (stream.audioStart != 0 && stream.totalSamples != 0 && stream.audioStart <= length)
     {
         uint64_t bytes = length - stream.audioStart;
-        if (HasId3v1(file->Source(), length, stream.audioStart))
-            bytes -= kId3v1Size;
-        kbps = Rounding::Truncate32(static_cast<double>(bytes) * 8.0 / seconds / 1000.0 + 0.5);
+        if (TrailingTags::HasId3v1(file->Source(), stream.audioStart, length))
+            bytes -= TrailingTags::kId3v1Size;
+        record.bitsPerSecond = AudioStreamRecord::BitsOver(bytes, record.seconds);
     }
-
-    const uint32_t index = info->AddAudioTrack();
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
-    track.SetCodec(FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag));
-    track.channels = static_cast<uint16_t>(stream.channels);
-    track.sampleRate = stream.sampleRate;
-    track.bitrate = kbps;
-    track.duration = Rounding::Truncate32(seconds + 0.5);
-    info->SetAudioTrack(index, track);
-    info->SetDuration(0);
-    info->SetType("FLAC Audio");
+    record.Fill(*info, "FLAC Audio");
     return true;
 }
