@@ -167,6 +167,7 @@ const AudioCodecRow AudioCodecTable[] = {
     {0xA109, "Speex"},
     {0x704F, "Opus"},
     {0xF1AC, "FLAC"},
+    {0x5756, "WavPack"},
 };
 
 const char* FindAudioCodec(uint16_t tag)
