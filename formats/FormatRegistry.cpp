@@ -7,6 +7,7 @@
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/mpeg/CMp3.h"
+#include "formats/musepack/CMusepack.h"
 #include "formats/ogg/COgm.h"
 #include "formats/wave/CWave.h"
 #include "formats/wavpack/CWavPack.h"
@@ -48,6 +49,8 @@ std::vector<FormatRow> MakeRows()
          CIsoMedia::Probe, Make<CIsoMedia>},
         {"WavPack", "wavpack", {"WavPack Audio"}, {{"Fichiers WavPack", {"wv"}}}, {"audio/x-wavpack", "audio/wavpack"},
          CWavPack::Probe, Make<CWavPack>},
+        {"Musepack", "musepack", {"Musepack Audio"}, {{"Fichiers Musepack", {"mpc", "mp+", "mpp"}}},
+         {"audio/x-musepack"}, CMusepack::Probe, Make<CMusepack>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };
