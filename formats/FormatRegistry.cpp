@@ -9,6 +9,7 @@
 #include "formats/mpeg/CMp3.h"
 #include "formats/musepack/CMusepack.h"
 #include "formats/ogg/COgm.h"
+#include "formats/tta/CTta.h"
 #include "formats/wave/CWave.h"
 #include "formats/wavpack/CWavPack.h"
 
@@ -51,6 +52,7 @@ std::vector<FormatRow> MakeRows()
          CWavPack::Probe, Make<CWavPack>},
         {"Musepack", "musepack", {"Musepack Audio"}, {{"Fichiers Musepack", {"mpc", "mp+", "mpp"}}},
          {"audio/x-musepack"}, CMusepack::Probe, Make<CMusepack>},
+        {"TTA", "tta", {"TTA Audio"}, {{"Fichiers TTA", {"tta"}}}, {"audio/x-tta"}, CTta::Probe, Make<CTta>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };

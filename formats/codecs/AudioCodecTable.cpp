@@ -168,6 +168,7 @@ const AudioCodecRow AudioCodecTable[] = {
     {0x704F, "Opus"},
     {0xF1AC, "FLAC"},
     {0x5756, "WavPack"},
+    {0x77A1, "TTA"},
 };
 
 const char* FindAudioCodec(uint16_t tag)
