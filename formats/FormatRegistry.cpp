@@ -1,6 +1,7 @@
 #include "formats/FormatRegistry.h"
 
 #include "formats/aiff/CAiff.h"
+#include "formats/ape/CMonkeysAudio.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
 #include "formats/flac/CFlac.h"
@@ -50,6 +51,8 @@ std::vector<FormatRow> MakeRows()
          CIsoMedia::Probe, Make<CIsoMedia>},
         {"WavPack", "wavpack", {"WavPack Audio"}, {{"Fichiers WavPack", {"wv"}}}, {"audio/x-wavpack", "audio/wavpack"},
          CWavPack::Probe, Make<CWavPack>},
+        {"Monkey's Audio", "ape", {"Monkey's Audio"}, {{"Fichiers Monkey's Audio", {"ape"}}},
+         {"audio/x-ape", "audio/ape"}, CMonkeysAudio::Probe, Make<CMonkeysAudio>},
         {"Musepack", "musepack", {"Musepack Audio"}, {{"Fichiers Musepack", {"mpc", "mp+", "mpp"}}},
          {"audio/x-musepack"}, CMusepack::Probe, Make<CMusepack>},
         {"TTA", "tta", {"TTA Audio"}, {{"Fichiers TTA", {"tta"}}}, {"audio/x-tta"}, CTta::Probe, Make<CTta>},
