@@ -4,6 +4,7 @@
 #include "formats/ape/CMonkeysAudio.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
+#include "formats/dsd/CDsd.h"
 #include "formats/flac/CFlac.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
@@ -56,6 +57,8 @@ std::vector<FormatRow> MakeRows()
         {"Musepack", "musepack", {"Musepack Audio"}, {{"Fichiers Musepack", {"mpc", "mp+", "mpp"}}},
          {"audio/x-musepack"}, CMusepack::Probe, Make<CMusepack>},
         {"TTA", "tta", {"TTA Audio"}, {{"Fichiers TTA", {"tta"}}}, {"audio/x-tta"}, CTta::Probe, Make<CTta>},
+        {"DSD", "dsd", {"DSD Audio"}, {{"Fichiers DSD", {"dsf", "dff"}}}, {"audio/x-dsf", "audio/x-dff"}, CDsd::Probe,
+         Make<CDsd>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };
