@@ -27,8 +27,9 @@ std::string Dsd(const std::string& track)
 std::string Dsf(uint32_t channels, uint32_t rate, uint64_t samples, size_t dataBytes = 4096)
 {
     const uint64_t total = 28 + 52 + 12 + dataBytes;
-    return "DSD " + Le64(28) + Le64(total) + Le64(0) + "fmt " + Le64(52) + Le32(1) + Le32(0) + Le32(2) +
-           Le32(channels) + Le32(rate) + Le32(1) + Le64(samples) + Le32(4096) + Le32(0) + "data" +
+    // Channel type 1 is mono, 2 stereo.
+    return "DSD " + Le64(28) + Le64(total) + Le64(0) + "fmt " + Le64(52) + Le32(1) + Le32(0) +
+           Le32(channels == 1 ? 1 : 2) + Le32(channels) + Le32(rate) + Le32(1) + Le64(samples) + Le32(4096) + Le32(0) + "data" +
            Le64(12 + dataBytes) + std::string(dataBytes, 'i');
 }
 
