@@ -22,6 +22,9 @@ struct FileHead
 
     // Whether the head begins with text at offset.
     bool Has(size_t offset, const char* text, size_t textLength) const;
+    // Whether text follows the ID3v2 tags at the start (at 0 without
+    // tags). A tag larger than the head puts it beyond: then it is read.
+    bool HasBehindTags(const char* text, size_t textLength) const;
 };
 
 #endif

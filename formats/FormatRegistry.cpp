@@ -1,14 +1,19 @@
 #include "formats/FormatRegistry.h"
 
 #include "formats/aiff/CAiff.h"
+#include "formats/ape/CMonkeysAudio.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
+#include "formats/dsd/CDsd.h"
 #include "formats/flac/CFlac.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/mpeg/CMp3.h"
+#include "formats/musepack/CMusepack.h"
 #include "formats/ogg/COgm.h"
+#include "formats/tta/CTta.h"
 #include "formats/wave/CWave.h"
+#include "formats/wavpack/CWavPack.h"
 
 namespace
 {
@@ -45,6 +50,15 @@ std::vector<FormatRow> MakeRows()
          {{"Fichiers MP4 et QuickTime", {"mp4", "m4a", "m4v", "m4b", "mov", "3gp"}}},
          {"video/mp4", "audio/mp4", "audio/x-m4a", "audio/x-m4b", "video/x-m4v", "video/quicktime", "video/3gpp"},
          CIsoMedia::Probe, Make<CIsoMedia>},
+        {"WavPack", "wavpack", {"WavPack Audio"}, {{"Fichiers WavPack", {"wv"}}}, {"audio/x-wavpack", "audio/wavpack"},
+         CWavPack::Probe, Make<CWavPack>},
+        {"Monkey's Audio", "ape", {"Monkey's Audio"}, {{"Fichiers Monkey's Audio", {"ape"}}},
+         {"audio/x-ape", "audio/ape"}, CMonkeysAudio::Probe, Make<CMonkeysAudio>},
+        {"Musepack", "musepack", {"Musepack Audio"}, {{"Fichiers Musepack", {"mpc", "mp+", "mpp"}}},
+         {"audio/x-musepack"}, CMusepack::Probe, Make<CMusepack>},
+        {"TTA", "tta", {"TTA Audio"}, {{"Fichiers TTA", {"tta"}}}, {"audio/x-tta"}, CTta::Probe, Make<CTta>},
+        {"DSD", "dsd", {"DSD Audio"}, {{"Fichiers DSD", {"dsf", "dff"}}}, {"audio/x-dsf", "audio/x-dff"}, CDsd::Probe,
+         Make<CDsd>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };

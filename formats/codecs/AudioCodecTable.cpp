@@ -167,6 +167,8 @@ const AudioCodecRow AudioCodecTable[] = {
     {0xA109, "Speex"},
     {0x704F, "Opus"},
     {0xF1AC, "FLAC"},
+    {0x5756, "WavPack"},
+    {0x77A1, "TTA"},
 };
 
 const char* FindAudioCodec(uint16_t tag)

@@ -15,7 +15,7 @@ struct AudioCodecRow
 
 // The number of rows; the definition is checked against it. Rows are only
 // ever appended, so that every lookup keeps its answer.
-const size_t kAudioCodecRows = 157;
+const size_t kAudioCodecRows = 159;
 extern const AudioCodecRow AudioCodecTable[kAudioCodecRows];
 
 // The name of the first row with this tag; nullptr when no row has it.

@@ -1,0 +1,25 @@
+#include "formats/codecs/AudioStreamRecord.h"
+
+#include <cstring>
+
+#include "formats/io/Rounding.h"
+#include "model/AudioTrack.h"
+#include "model/CMediaInfo.h"
+
+double AudioStreamRecord::BitsOver(uint64_t bytes, double seconds)
+{
+    return seconds > 0.0 ? static_cast<double>(bytes) * 8.0 / seconds : 0.0;
+}
+
+void AudioStreamRecord::Fill(CMediaInfo& info, const char* type) const
+{
+    AudioTrack track = AudioTrack::Zeroed();
+    track.SetCodec(codec);
+    track.channels = channels;
+    track.sampleRate = sampleRate;
+    track.bitrate = Rounding::Kbps(bitsPerSecond);
+    track.duration = Rounding::RoundSeconds(seconds);
+    info.AppendAudioTrack(track);
+    info.SetDuration(0);
+    info.SetType(type);
+}
