@@ -1,5 +1,6 @@
 #include "formats/FormatRegistry.h"
 
+#include "formats/aac/CAdts.h"
 #include "formats/aiff/CAiff.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
@@ -45,6 +46,10 @@ std::vector<FormatRow> MakeRows()
          {{"Fichiers MP4 et QuickTime", {"mp4", "m4a", "m4v", "m4b", "mov", "3gp"}}},
          {"video/mp4", "audio/mp4", "audio/x-m4a", "audio/x-m4b", "video/x-m4v", "video/quicktime", "video/3gpp"},
          CIsoMedia::Probe, Make<CIsoMedia>},
+        // Streams of frames found by a sync word, each confirmed by the
+        // frames that follow it.
+        {"AAC (ADTS)", "aac", {"AAC Audio"}, {{"Fichiers AAC", {"aac", "adts"}}}, {"audio/aac", "audio/aacp"},
+         CAdts::Probe, Make<CAdts>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };
