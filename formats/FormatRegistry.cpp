@@ -1,6 +1,7 @@
 #include "formats/FormatRegistry.h"
 
 #include "formats/aac/CAdts.h"
+#include "formats/ac3/CAc3.h"
 #include "formats/aiff/CAiff.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
@@ -50,6 +51,8 @@ std::vector<FormatRow> MakeRows()
         // frames that follow it.
         {"AAC (ADTS)", "aac", {"AAC Audio"}, {{"Fichiers AAC", {"aac", "adts"}}}, {"audio/aac", "audio/aacp"},
          CAdts::Probe, Make<CAdts>},
+        {"AC-3", "ac3", {"AC-3 Audio", "E-AC-3 Audio"}, {{"Fichiers AC-3", {"ac3", "eac3", "ec3"}}},
+         {"audio/ac3", "audio/eac3"}, CAc3::Probe, Make<CAc3>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };
