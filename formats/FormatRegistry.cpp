@@ -5,6 +5,7 @@
 #include "formats/aiff/CAiff.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
+#include "formats/dts/CDts.h"
 #include "formats/flac/CFlac.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
@@ -53,6 +54,8 @@ std::vector<FormatRow> MakeRows()
          CAdts::Probe, Make<CAdts>},
         {"AC-3", "ac3", {"AC-3 Audio", "E-AC-3 Audio"}, {{"Fichiers AC-3", {"ac3", "eac3", "ec3"}}},
          {"audio/ac3", "audio/eac3"}, CAc3::Probe, Make<CAc3>},
+        {"DTS", "dts", {"DTS Audio"}, {{"Fichiers DTS", {"dts", "dtshd"}}}, {"audio/vnd.dts", "audio/vnd.dts.hd"},
+         CDts::Probe, Make<CDts>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };
