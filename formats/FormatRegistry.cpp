@@ -3,6 +3,7 @@
 #include "formats/aac/CAdts.h"
 #include "formats/ac3/CAc3.h"
 #include "formats/aiff/CAiff.h"
+#include "formats/amr/CAmr.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
 #include "formats/dts/CDts.h"
@@ -48,6 +49,8 @@ std::vector<FormatRow> MakeRows()
          {{"Fichiers MP4 et QuickTime", {"mp4", "m4a", "m4v", "m4b", "mov", "3gp"}}},
          {"video/mp4", "audio/mp4", "audio/x-m4a", "audio/x-m4b", "video/x-m4v", "video/quicktime", "video/3gpp"},
          CIsoMedia::Probe, Make<CIsoMedia>},
+        {"AMR", "amr", {"AMR Audio"}, {{"Fichiers AMR", {"amr", "awb"}}}, {"audio/amr", "audio/amr-wb"}, CAmr::Probe,
+         Make<CAmr>},
         // Streams of frames found by a sync word, each confirmed by the
         // frames that follow it.
         {"AAC (ADTS)", "aac", {"AAC Audio"}, {{"Fichiers AAC", {"aac", "adts"}}}, {"audio/aac", "audio/aacp"},
