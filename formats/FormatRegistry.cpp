@@ -8,6 +8,7 @@
 #include "formats/avi/CAvi.h"
 #include "formats/dts/CDts.h"
 #include "formats/flac/CFlac.h"
+#include "formats/flv/CFlv.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/mpeg/CMp3.h"
@@ -49,6 +50,8 @@ std::vector<FormatRow> MakeRows()
          {{"Fichiers MP4 et QuickTime", {"mp4", "m4a", "m4v", "m4b", "mov", "3gp"}}},
          {"video/mp4", "audio/mp4", "audio/x-m4a", "audio/x-m4b", "video/x-m4v", "video/quicktime", "video/3gpp"},
          CIsoMedia::Probe, Make<CIsoMedia>},
+        {"FLV", "flv", {"FLV Video", "FLV Audio"}, {{"Fichiers FLV", {"flv"}}}, {"video/x-flv"}, CFlv::Probe,
+         Make<CFlv>},
         {"AMR", "amr", {"AMR Audio"}, {{"Fichiers AMR", {"amr", "awb"}}}, {"audio/amr", "audio/amr-wb"}, CAmr::Probe,
          Make<CAmr>},
         // Streams of frames found by a sync word, each confirmed by the

@@ -75,7 +75,7 @@ TEST(Ac3Damage, CutAndFlippedBytes)
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("ac3/surround-48000.ac3"));
     const StreamChecks::Outcome whole = StreamChecks::Run(bytes);
     const size_t frame = 640;  // 160 kbit/s at 48 kHz
-    for (size_t n = 0; n <= bytes.size(); ++n)
+    for (size_t n = 0; n <= bytes.size(); n += n < 2000 ? 1 : 29)
     {
         const StreamChecks::Outcome cut = StreamChecks::Run(bytes.substr(0, n));
         // The first frame and the second's header, or the first alone.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "formats/CAnalyser.h"
 #include "formats/io/ByteSource.h"
@@ -38,13 +39,13 @@ inline Outcome Run(const std::string& bytes)
     return Run(source);
 }
 
-// A file of any size whose bytes are head, then period over and over, made
-// as they are read; it counts the bytes read.
+// A file of any size whose bytes are head, then period over and over, and
+// tail at the very end, made as they are read; it counts the bytes read.
 class RepeatingSource : public ByteSource
 {
 public:
-    RepeatingSource(std::string start, std::string repeated, uint64_t length)
-        : head(std::move(start)), period(std::move(repeated)), size(length)
+    RepeatingSource(std::string start, std::string repeated, uint64_t length, std::string end = "")
+        : head(std::move(start)), period(std::move(repeated)), tail(std::move(end)), size(length)
     {
     }
     uint64_t Size() const override { return size; }
@@ -58,7 +59,12 @@ public:
         for (size_t i = 0; i < length; ++i)
         {
             const uint64_t at = offset + i;
-            out[i] = static_cast<unsigned char>(at < head.size() ? head[at] : period[(at - head.size()) % period.size()]);
+            if (at < head.size())
+                out[i] = static_cast<unsigned char>(head[at]);
+            else if (at >= size - tail.size())
+                out[i] = static_cast<unsigned char>(tail[at - (size - tail.size())]);
+            else
+                out[i] = static_cast<unsigned char>(period[(at - head.size()) % period.size()]);
         }
         bytesRead += length;
         return length;
@@ -68,6 +74,7 @@ public:
 private:
     std::string head;
     std::string period;
+    std::string tail;
     uint64_t size;
 };
 }
