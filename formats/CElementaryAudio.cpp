@@ -18,23 +18,26 @@ bool CElementaryAudio::MayStart(const FileHead& head, const SyncFrameScan::Forma
 
 bool CElementaryAudio::Open(const FileHead& head)
 {
-    if (!MayStart(head, *frames))
-        return false;
-    fileLength = head.size;
-    SyncFrameScan scan(file->Source(), fileLength, *frames);
-    return scan.Find(head.tagEnd, frameStart);
+    return MayStart(head, *frames) && FindFirstFrame(head.tagEnd, head.size);
+}
+
+bool CElementaryAudio::FindFirstFrame(uint64_t start, uint64_t end)
+{
+    streamEnd = end;
+    SyncFrameScan scan(file->Source(), streamEnd, *frames);
+    return scan.Find(start, frameStart);
 }
 
 SyncFrameScan::Count CElementaryAudio::Walk()
 {
-    SyncFrameScan scan(file->Source(), fileLength, *frames);
+    SyncFrameScan scan(file->Source(), streamEnd, *frames);
     return scan.Walk(frameStart);
 }
 
 void CElementaryAudio::Fill(const SyncFrameScan::Count& count, const std::string& codec, uint16_t channels,
                             uint32_t sampleRate, uint32_t nominalKbps, const char* type)
 {
-    const uint64_t streamBytes = fileLength - frameStart;
+    const uint64_t streamBytes = streamEnd - frameStart;
     AudioTrack track;
     std::memset(&track, 0, sizeof track);
     track.SetCodec(codec);

@@ -22,6 +22,9 @@ protected:
     static bool MayStart(const FileHead& head, const SyncFrameScan::Format& frames);
     // The first frame behind the ID3v2 tags that the stream confirms.
     bool Open(const FileHead& head) override;
+    // The first frame that the stream confirms within kSearchLength of
+    // start, the stream ending at end.
+    bool FindFirstFrame(uint64_t start, uint64_t end);
     // For a format whose frames are told by its file header (AMR).
     void SetFrames(const SyncFrameScan::Format& format) { frames = &format; }
 
@@ -40,7 +43,7 @@ protected:
     void Fill(const SyncFrameScan::Count& count, const std::string& codec, uint16_t channels, uint32_t sampleRate,
               uint32_t nominalKbps, const char* type);
 
-    uint64_t fileLength = 0;
+    uint64_t streamEnd = 0;   // the end of the file, or of the chunk that holds the stream
     uint64_t frameStart = 0;
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/ByteString.h"
 #include "tests/StreamChecks.h"
 #include "tests/TestFiles.h"
 
@@ -66,6 +67,33 @@ TEST(DtsStreams, LittleEndianWordsAndDtsHdSubstreams)
     // A file whose substream is cut at the end is still DTS-HD.
     EXPECT_EQ(Record("[DTS-HD (0x2001)] 1ch 32000Hz 596kbps 1s"),
               StreamChecks::Run(hd.substr(0, hd.size() - 500)).Record());
+}
+
+TEST(DtsStreams, StreamChunkOfADtsHdFile)
+{
+    auto chunk = [](const std::string& name, const std::string& data) {
+        return name + ByteString::Be64(data.size()) + data;
+    };
+    const std::string before = chunk("DTSHDHDR", std::string(64, '\0')) + chunk("FILEINFO", std::string(64, 'i'));
+    const std::string after = chunk("BUILDVER", std::string(64, '\0'));
+    const std::string mono = Record("[DTS (Dolby) (0x2001)] 1ch 32000Hz 96kbps 1s");
+    // Checked against ffprobe and mediainfo: 1.207 s, 96 kbit/s.
+    EXPECT_EQ(mono, StreamChecks::Run(before + chunk("STRMDATA", Mono()) + after).Record());
+    // A stream chunk larger than the file ends with it.
+    std::string cut = before + chunk("STRMDATA", Mono());
+    cut.replace(before.size() + 8, 8, ByteString::Be64(uint64_t(1) << 62));
+    EXPECT_EQ(mono, StreamChecks::Run(cut).Record());
+    // No stream chunk, or one without frames: claimed, and nothing found,
+    // not even MPEG audio frames.
+    std::string mp3;
+    for (int i = 0; i < 20; ++i)
+        mp3 += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+    for (const std::string& bytes : {before + after + mp3, before + chunk("STRMDATA", mp3)})
+    {
+        const StreamChecks::Outcome run = StreamChecks::Run(bytes);
+        EXPECT_FALSE(run.recognised);
+        EXPECT_STREQ("", run.info->GetType());
+    }
 }
 
 TEST(DtsDamage, CutAndFlippedBytes)

@@ -43,7 +43,7 @@ bool CAmr::Open(const FileHead& head)
         return false;
     wide = head.Has(0, kWideMagic, sizeof kWideMagic - 1);
     SetFrames(wide ? kWideFrames : kNarrowFrames);
-    fileLength = head.size;
+    streamEnd = head.size;
     frameStart = wide ? sizeof kWideMagic - 1 : sizeof kNarrowMagic - 1;
     return true;
 }

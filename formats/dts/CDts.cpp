@@ -1,9 +1,12 @@
 #include "formats/dts/CDts.h"
 
+#include <cstring>
+
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/codecs/DtsHeader.h"
 #include "formats/codecs/DtsSubstreamHeader.h"
 #include "formats/codecs/SyncFrameScan.h"
+#include "formats/io/ByteOrder.h"
 
 namespace
 {
@@ -26,6 +29,12 @@ uint32_t Substream(const unsigned char* bytes, size_t size)
     return header.Parse(bytes, size) ? header.frameSize : 0;
 }
 
+const char kFileMagic[] = "DTSHDHDR";
+const char kStreamChunk[] = "STRMDATA";
+// The chunks before the stream: header, file info, metadata, navigation
+// tables... a dozen in the files seen.
+const int kMaxChunks = 64;
+
 const SyncFrameScan::Format kFrames = {DtsHeader::kSize, ParseFrame, Substream, DtsSubstreamHeader::kSize};
 }
 
@@ -35,7 +44,33 @@ CDts::CDts(CMediaInfo* info) : CElementaryAudio(info, kFrames)
 
 bool CDts::Probe(const FileHead& head)
 {
-    return MayStart(head, kFrames);
+    return head.Has(0, kFileMagic, 8) || MayStart(head, kFrames);
+}
+
+bool CDts::Open(const FileHead& head)
+{
+    if (!head.Has(0, kFileMagic, 8))
+        return CElementaryAudio::Open(head);
+    // The file is claimed by its magic; without a stream chunk whose frames
+    // read, Analyse finds no frame at 0.
+    uint64_t at = 0;
+    for (int i = 0; i < kMaxChunks && at + 16 <= head.size; ++i)
+    {
+        unsigned char chunk[16];
+        if (file->Source().ReadAt(at, chunk, sizeof chunk) != sizeof chunk)
+            break;
+        const uint64_t size = ByteOrder::Be64(chunk + 8);
+        const uint64_t start = at + 16;
+        if (std::memcmp(chunk, kStreamChunk, 8) == 0)
+        {
+            FindFirstFrame(start, size < head.size - start ? start + size : head.size);
+            break;
+        }
+        if (size >= head.size - start)
+            break;
+        at = start + size;
+    }
+    return true;
 }
 
 bool CDts::Analyse(AnalysisProgress*)
