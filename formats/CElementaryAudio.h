@@ -43,7 +43,7 @@ protected:
     void Fill(const SyncFrameScan::Count& count, const std::string& codec, uint16_t channels, uint32_t sampleRate,
               uint32_t nominalKbps, const char* type);
 
-    uint64_t streamEnd = 0;   // the end of the file, or of the chunk that holds the stream
+    uint64_t streamEnd = 0;  // the end of the file, or of the chunk that holds the stream
     uint64_t frameStart = 0;
 
 private:

@@ -58,7 +58,8 @@ TEST(Ac3Search, StreamsFoundWhereverTheyStart)
     }
     // Cut inside a frame, as a stream taken out of a larger one: one frame
     // less, 1.472 s.
-    EXPECT_EQ(Record("AC-3 Audio", "[AC3 (0x2000)] 2ch 48000Hz 96kbps 1s"), StreamChecks::Run(bytes.substr(100)).Record());
+    EXPECT_EQ(Record("AC-3 Audio", "[AC3 (0x2000)] 2ch 48000Hz 96kbps 1s"),
+              StreamChecks::Run(bytes.substr(100)).Record());
     // Frames that change the nominal bitrate, behind other bytes: no
     // stream (AC-3 keeps its rate).
     std::string changed = std::string(10, '\0') + bytes.substr(0, 6 * kFrame);

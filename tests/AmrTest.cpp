@@ -42,14 +42,13 @@ TEST(Amr, LengthFromTheFramesTwentyMillisecondsEach)
         // 175 frames of 12.2 kbit/s: 32 bytes each, 3.5 s.
         {"12.2 kbit/s", "#!AMR\n" + Frames(7, 32, 175), "[AMR-NB] 1ch 8000Hz 13kbps 4s"},
         // 23.85 kbit/s, then comfort noise and no data: 150 frames, 3 s.
-        {"wide band",
-         "#!AMR-WB\n" + Frames(8, 61, 100) + Frames(9, 6, 20) + Frames(15, 1, 30), "[AMR-WB] 1ch 16000Hz 17kbps 3s"},
+        {"wide band", "#!AMR-WB\n" + Frames(8, 61, 100) + Frames(9, 6, 20) + Frames(15, 1, 30),
+         "[AMR-WB] 1ch 16000Hz 17kbps 3s"},
         // 4.75 kbit/s, 74 frames: 1.48 s.
         {"4.75 kbit/s", "#!AMR\n" + Frames(0, 13, 74), "[AMR-NB] 1ch 8000Hz 5kbps 1s"},
         {"magic alone", "#!AMR\n", "[AMR-NB] 1ch 8000Hz 0kbps 0s"},
         // A last frame cut short does not count.
-        {"cut frame", "#!AMR\n" + Frames(7, 32, 25) + Frames(7, 32, 1).substr(0, 20),
-         "[AMR-NB] 1ch 8000Hz 13kbps 1s"},
+        {"cut frame", "#!AMR\n" + Frames(7, 32, 25) + Frames(7, 32, 1).substr(0, 20), "[AMR-NB] 1ch 8000Hz 13kbps 1s"},
     };
     for (const auto& c : cases)
     {

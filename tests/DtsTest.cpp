@@ -57,8 +57,7 @@ TEST(DtsStreams, LittleEndianWordsAndDtsHdSubstreams)
 
     // Behind every core frame a substream of 1000 bytes (narrow sizes):
     // the length stays the core's, the bitrate counts both.
-    const std::string substream =
-        std::string("\x64\x58\x20\x25\x00\x03\xE0\x7C\xE0\x00", 10) + std::string(990, '\0');
+    const std::string substream = std::string("\x64\x58\x20\x25\x00\x03\xE0\x7C\xE0\x00", 10) + std::string(990, '\0');
     std::string hd;
     for (size_t at = 0; at < bytes.size(); at += kFrame)
         hd += bytes.substr(at, kFrame) + substream;

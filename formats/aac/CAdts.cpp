@@ -19,12 +19,10 @@ bool ParseFrame(const unsigned char* bytes, size_t size, const unsigned char* fi
     return true;
 }
 
-const SyncFrameScan::Format kFrames = {AdtsHeader::kSize, ParseFrame, nullptr, 0};
+const SyncFrameScan::Format kFrames = {AdtsHeader::kSize, "\xFF", ParseFrame, nullptr, 0};
 }
 
-CAdts::CAdts(CMediaInfo* info) : CElementaryAudio(info, kFrames)
-{
-}
+CAdts::CAdts(CMediaInfo* info) : CElementaryAudio(info, kFrames) {}
 
 bool CAdts::Probe(const FileHead& head)
 {

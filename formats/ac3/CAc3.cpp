@@ -22,12 +22,10 @@ bool ParseFrame(const unsigned char* bytes, size_t size, const unsigned char* fi
     return true;
 }
 
-const SyncFrameScan::Format kFrames = {Ac3Header::kSize, ParseFrame, nullptr, 0};
+const SyncFrameScan::Format kFrames = {Ac3Header::kSize, "\x0B", ParseFrame, nullptr, 0};
 }
 
-CAc3::CAc3(CMediaInfo* info) : CElementaryAudio(info, kFrames)
-{
-}
+CAc3::CAc3(CMediaInfo* info) : CElementaryAudio(info, kFrames) {}
 
 bool CAc3::Probe(const FileHead& head)
 {

@@ -1,6 +1,5 @@
 #include "formats/amr/CAmr.h"
 
-
 namespace
 {
 const char kNarrowMagic[] = "#!AMR\n";
@@ -24,13 +23,11 @@ bool ParseFrame(const unsigned char* bytes, size_t size, const unsigned char*, S
     return true;
 }
 
-const SyncFrameScan::Format kNarrowFrames = {1, ParseFrame<kNarrowSizes, 8000>, nullptr, 0};
-const SyncFrameScan::Format kWideFrames = {1, ParseFrame<kWideSizes, 16000>, nullptr, 0};
+const SyncFrameScan::Format kNarrowFrames = {1, "", ParseFrame<kNarrowSizes, 8000>, nullptr, 0};
+const SyncFrameScan::Format kWideFrames = {1, "", ParseFrame<kWideSizes, 16000>, nullptr, 0};
 }
 
-CAmr::CAmr(CMediaInfo* info) : CElementaryAudio(info, kNarrowFrames)
-{
-}
+CAmr::CAmr(CMediaInfo* info) : CElementaryAudio(info, kNarrowFrames) {}
 
 bool CAmr::Probe(const FileHead& head)
 {

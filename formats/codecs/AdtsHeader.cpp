@@ -45,6 +45,6 @@ const char* AdtsHeader::ProfileName() const
 
 bool AdtsHeader::SameStream(const AdtsHeader& other) const
 {
-    return mpeg2 == other.mpeg2 && protectionAbsent == other.protectionAbsent && profile == other.profile && sampleRateIndex == other.sampleRateIndex &&
-           channelConfiguration == other.channelConfiguration;
+    return mpeg2 == other.mpeg2 && protectionAbsent == other.protectionAbsent && profile == other.profile &&
+           sampleRateIndex == other.sampleRateIndex && channelConfiguration == other.channelConfiguration;
 }

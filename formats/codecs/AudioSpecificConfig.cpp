@@ -27,20 +27,13 @@ const char* AudioSpecificConfig::ProfileName(uint32_t objectType)
 {
     switch (objectType)
     {
-    case 1:
-        return "AAC Main";
-    case 2:
-        return "AAC LC";
-    case 3:
-        return "AAC SSR";
-    case 4:
-        return "AAC LTP";
-    case 5:
-        return "HE-AAC";
-    case 29:
-        return "HE-AACv2";
-    default:
-        return "AAC";
+    case 1: return "AAC Main";
+    case 2: return "AAC LC";
+    case 3: return "AAC SSR";
+    case 4: return "AAC LTP";
+    case 5: return "HE-AAC";
+    case 29: return "HE-AACv2";
+    default: return "AAC";
     }
 }
 

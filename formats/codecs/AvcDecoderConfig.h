@@ -13,9 +13,9 @@ struct AvcDecoderConfig
 {
     uint8_t profile = 0;
     uint8_t level = 0;
-    uint8_t lengthSize = 0;            // bytes of each NAL unit's length, 1, 2 or 4
+    uint8_t lengthSize = 0;  // bytes of each NAL unit's length, 1, 2 or 4
     bool hasSps = false;
-    AvcSequenceParameterSet sps;       // the first set, when it reads
+    AvcSequenceParameterSet sps;  // the first set, when it reads
 
     // False when the record is cut before its first set or is no version 1.
     bool Parse(const unsigned char* bytes, size_t size);

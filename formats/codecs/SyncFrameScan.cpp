@@ -1,5 +1,6 @@
 #include "formats/codecs/SyncFrameScan.h"
 
+#include <cstring>
 #include <vector>
 
 #include "formats/FileHead.h"
@@ -10,6 +11,20 @@ namespace
 {
 // Every header of the formats read fits.
 const size_t kMaxHeader = 16;
+
+// The first position in [from, to) that holds one of firstBytes, to when
+// none does.
+size_t NextCandidate(const unsigned char* bytes, size_t from, size_t to, const char* firstBytes)
+{
+    size_t next = to;
+    for (const char* b = firstBytes; *b != '\0' && from < next; ++b)
+    {
+        const void* hit = std::memchr(bytes + from, static_cast<unsigned char>(*b), next - from);
+        if (hit != nullptr)
+            next = static_cast<size_t>(static_cast<const unsigned char*>(hit) - bytes);
+    }
+    return next;
+}
 }
 
 SyncFrameScan::SyncFrameScan(ByteSource& input, uint64_t streamEnd, const Format& frames)
@@ -51,8 +66,11 @@ bool SyncFrameScan::Find(uint64_t start, uint64_t& found)
     // cache block.
     std::vector<unsigned char> window(kSearchLength + format.headerSize);
     const uint64_t left = end - start;
-    window.resize(source.ReadAt(start, window.data(), left < window.size() ? static_cast<size_t>(left) : window.size()));
-    for (size_t i = 0; i < kSearchLength && i < window.size(); ++i)
+    window.resize(
+        source.ReadAt(start, window.data(), left < window.size() ? static_cast<size_t>(left) : window.size()));
+    const size_t last = window.size() < kSearchLength ? window.size() : kSearchLength;
+    for (size_t i = NextCandidate(window.data(), 0, last, format.firstBytes); i < last;
+         i = NextCandidate(window.data(), i + 1, last, format.firstBytes))
     {
         SyncFrame frame;
         if (!format.parse(&window[i], window.size() - i, nullptr, frame) || frame.length == 0)
@@ -155,7 +173,9 @@ bool SyncFrameScan::MayStart(const FileHead& head, const Format& format)
     if (head.tagEnd + kSearchLength + format.headerSize > head.length && head.length < head.size)
         return true;
     const size_t start = static_cast<size_t>(head.tagEnd);
-    for (size_t i = start; i < start + kSearchLength && i < head.length; ++i)
+    const size_t last = start + kSearchLength < head.length ? start + kSearchLength : head.length;
+    for (size_t i = NextCandidate(head.bytes, start, last, format.firstBytes); i < last;
+         i = NextCandidate(head.bytes, i + 1, last, format.firstBytes))
     {
         SyncFrame frame;
         if (format.parse(head.bytes + i, head.length - i, nullptr, frame) && frame.length != 0)

@@ -24,6 +24,9 @@ public:
     struct Format
     {
         size_t headerSize;  // bytes given to parse (fewer at the end of the file)
+        // The bytes a header can start with: the search passes over others
+        // without asking parse.
+        const char* firstBytes;
         // Whether bytes hold a frame header; first is the stream's first
         // frame's bytes when the frame must belong to its stream, else null.
         bool (*parse)(const unsigned char* bytes, size_t size, const unsigned char* first, SyncFrame& frame);
@@ -49,8 +52,10 @@ public:
     {
         if (!header.Parse(bytes, size))
             return false;
+        if (first == nullptr)
+            return true;
         Header opening;
-        return first == nullptr || (opening.Parse(first, Header::kSize) && opening.SameStream(header));
+        return opening.Parse(first, Header::kSize) && opening.SameStream(header);
     }
 
     // The stream of source lies before end.

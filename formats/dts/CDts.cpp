@@ -35,12 +35,10 @@ const char kStreamChunk[] = "STRMDATA";
 // tables... a dozen in the files seen.
 const int kMaxChunks = 64;
 
-const SyncFrameScan::Format kFrames = {DtsHeader::kSize, ParseFrame, Substream, DtsSubstreamHeader::kSize};
+const SyncFrameScan::Format kFrames = {DtsHeader::kSize, "\x7F\xFE", ParseFrame, Substream, DtsSubstreamHeader::kSize};
 }
 
-CDts::CDts(CMediaInfo* info) : CElementaryAudio(info, kFrames)
-{
-}
+CDts::CDts(CMediaInfo* info) : CElementaryAudio(info, kFrames) {}
 
 bool CDts::Probe(const FileHead& head)
 {

@@ -98,10 +98,8 @@ bool AmfReader::SkipValue(uint8_t marker, int depth)
     uint32_t count;
     switch (marker)
     {
-    case Number:
-        return Skip(8);
-    case Boolean:
-        return Skip(1);
+    case Number: return Skip(8);
+    case Boolean: return Skip(1);
     case String:
     case LongString:
     {
@@ -109,14 +107,10 @@ bool AmfReader::SkipValue(uint8_t marker, int depth)
         return ReadString(text, marker);
     }
     case Null:
-    case Undefined:
-        return true;
-    case Reference:
-        return Skip(2);
-    case Date:
-        return Skip(10);
-    case Object:
-        return SkipProperties(depth);
+    case Undefined: return true;
+    case Reference: return Skip(2);
+    case Date: return Skip(10);
+    case Object: return SkipProperties(depth);
     case EcmaArray:
         // The count is only a hint: the properties run to the end marker.
         return ReadCount(count) && SkipProperties(depth);
@@ -132,7 +126,6 @@ bool AmfReader::SkipValue(uint8_t marker, int depth)
                 return false;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

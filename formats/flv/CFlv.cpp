@@ -126,8 +126,7 @@ bool CFlv::Analyse(AnalysisProgress*)
     }
 
     // The metadata's duration, else the last tag's time.
-    const double seconds =
-        meta.duration && *meta.duration > 0.0 ? *meta.duration : LastTimestamp() / 1000.0;
+    const double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : LastTimestamp() / 1000.0;
     if (haveVideo)
         FillVideo(meta, video, seconds);
     if (haveAudio)
@@ -145,8 +144,7 @@ void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double s
     info->SetDuration(duration);
     info->SetWidth(meta.width ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
     info->SetHeight(meta.height ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
-    info->SetFrameRate(meta.framerate ? static_cast<float>(*meta.framerate)
-                                      : std::numeric_limits<float>::quiet_NaN());
+    info->SetFrameRate(meta.framerate ? static_cast<float>(*meta.framerate) : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
     info->SetVideoBitrate(DataRate(meta.videodatarate));
 }

@@ -21,32 +21,18 @@ std::string FlvAudioTag::CodecText() const
     switch (format)
     {
     case PcmNative:
-    case PcmLittleEndian:
-        tag = 0x0001;
-        break;
+    case PcmLittleEndian: tag = 0x0001; break;
     case Mp3:
-    case Mp3At8k:
-        tag = 0x0055;
-        break;
-    case ALaw:
-        tag = 0x0006;
-        break;
-    case MuLaw:
-        tag = 0x0007;
-        break;
-    case Speex:
-        tag = 0xA109;
-        break;
-    case Aac:
-        return FormatAudioCodec(hasConfig ? config.ProfileName() : FindAudioCodec(0x00FF), 0x00FF);
-    case Adpcm:
-        return "Flash ADPCM";
+    case Mp3At8k: tag = 0x0055; break;
+    case ALaw: tag = 0x0006; break;
+    case MuLaw: tag = 0x0007; break;
+    case Speex: tag = 0xA109; break;
+    case Aac: return FormatAudioCodec(hasConfig ? config.ProfileName() : FindAudioCodec(0x00FF), 0x00FF);
+    case Adpcm: return "Flash ADPCM";
     case Nellymoser16k:
     case Nellymoser8k:
-    case Nellymoser:
-        return "Nellymoser";
-    default:
-        return "Inconnu (FLV " + std::to_string(format) + ")";
+    case Nellymoser: return "Nellymoser";
+    default: return "Inconnu (FLV " + std::to_string(format) + ")";
     }
     return FormatAudioCodec(FindAudioCodec(tag), tag);
 }
@@ -60,15 +46,12 @@ uint32_t FlvAudioTag::CodecSampleRate() const
     switch (format)
     {
     case Nellymoser16k:
-    case Speex:
-        return 16000;
+    case Speex: return 16000;
     case Nellymoser8k:
     case Mp3At8k:
     case ALaw:
-    case MuLaw:
-        return 8000;
-    default:
-        return 0;
+    case MuLaw: return 8000;
+    default: return 0;
     }
 }
 

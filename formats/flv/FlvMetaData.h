@@ -9,11 +9,11 @@
 // Values the writer left out stay empty.
 struct FlvMetaData
 {
-    std::optional<double> duration;         // seconds
-    std::optional<double> width;            // pixels
+    std::optional<double> duration;  // seconds
+    std::optional<double> width;     // pixels
     std::optional<double> height;
-    std::optional<double> framerate;        // frames per second
-    std::optional<double> videodatarate;    // kbit/s, of 1024 bits as writers compute it
+    std::optional<double> framerate;      // frames per second
+    std::optional<double> videodatarate;  // kbit/s, of 1024 bits as writers compute it
     std::optional<double> audiodatarate;
     std::optional<double> audiosamplerate;  // Hz
     std::optional<double> videocodecid;     // the codec IDs of the tags

@@ -29,7 +29,8 @@ void FlvVideoTag::ReadH263Size(const unsigned char* bytes, size_t size)
     if (bits.Bits(17) != 1 || bits.Bits(5) > 1)
         return;
     bits.Skip(8);
-    static const uint16_t kSizes[8][2] = {{0, 0}, {0, 0}, {352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}, {0, 0}};
+    static const uint16_t kSizes[8][2] = {{0, 0},    {0, 0},     {352, 288}, {176, 144},
+                                          {128, 96}, {320, 240}, {160, 120}, {0, 0}};
     const uint32_t code = bits.Bits(3);
     if (code < 2)
     {

@@ -28,7 +28,7 @@ struct FlvVideoTag
     char fourcc[5] = {};     // the code shown for the codec, "" when unknown
     bool hasConfig = false;  // H.264: a sequence header that reads
     AvcDecoderConfig config;
-    uint32_t width = 0;      // 0 where this tag does not tell
+    uint32_t width = 0;  // 0 where this tag does not tell
     uint32_t height = 0;
 
     // False for no byte at all.
