@@ -18,12 +18,13 @@ bool HasChromaInfo(unsigned profile)
 
 void SkipScalingList(BitReader& bits, unsigned size)
 {
-    int32_t last = 8;
-    int32_t next = 8;
+    // delta_scale is -128 to 127; a damaged one must not overflow.
+    int64_t last = 8;
+    int64_t next = 8;
     for (unsigned j = 0; j < size && bits.Ok(); ++j)
     {
         if (next != 0)
-            next = (last + bits.SignedGolomb() + 256) % 256;
+            next = ((last + bits.SignedGolomb()) % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }
