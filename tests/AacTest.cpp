@@ -52,10 +52,9 @@ TEST(AacFixtures, RecordsMatchTheFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        CMediaInfo* info = nullptr;
-        EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(c.file), info));
-        EXPECT_EQ(Record(c.audio), TestFiles::Summary(*info));
-        delete info;
+        bool recognised = false;
+        EXPECT_EQ(Record(c.audio), StreamChecks::FixtureRecord(c.file, recognised));
+        EXPECT_TRUE(recognised);
     }
 }
 
@@ -109,18 +108,10 @@ TEST(AacDamage, CutAtEveryLength)
 TEST(AacDamage, FlippedBytesOfTheFirstFrames)
 {
     const std::string bytes = Fixture(kStereo).substr(0, 3000);
-    size_t recognised = 0;
-    for (size_t at = 0; at < 800; ++at)
-    {
-        std::string flipped = bytes;
-        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
-        const StreamChecks::Outcome run = StreamChecks::Run(flipped);
-        if (!run.recognised)
-            continue;
-        ++recognised;
-        ASSERT_GE(1u, run.info->GetAudioTrackCount()) << at;
-        EXPECT_GE(48000u, run.info->GetAudioSampleRate(run.info->GetAudioTrackCount() - 1)) << at;
-    }
+    const size_t recognised = StreamChecks::FlipEachByte(bytes, 800, [](size_t at, const StreamChecks::Outcome& run) {
+        ASSERT_EQ(1u, run.info->GetAudioTrackCount()) << at;
+        EXPECT_GE(48000u, run.info->GetAudioSampleRate(0)) << at;
+    });
     // Most bytes are audio data; a broken first header moves the search on.
     EXPECT_LT(600u, recognised);
 }

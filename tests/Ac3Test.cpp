@@ -37,10 +37,9 @@ TEST(Ac3Fixtures, RecordsMatchTheFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        CMediaInfo* info = nullptr;
-        EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(c.file), info));
-        EXPECT_EQ(Record(c.type, c.audio), TestFiles::Summary(*info));
-        delete info;
+        bool recognised = false;
+        EXPECT_EQ(Record(c.type, c.audio), StreamChecks::FixtureRecord(c.file, recognised));
+        EXPECT_TRUE(recognised);
     }
 }
 
@@ -87,18 +86,11 @@ TEST(Ac3Damage, CutAndFlippedBytes)
             EXPECT_LE(cut.info->GetAudioDuration(0), whole.info->GetAudioDuration(0)) << n;
         }
     }
-    size_t recognised = 0;
-    for (size_t at = 0; at < 2 * frame; ++at)
-    {
-        std::string flipped = bytes;
-        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
-        const StreamChecks::Outcome run = StreamChecks::Run(flipped);
-        if (!run.recognised)
-            continue;
-        ++recognised;
-        ASSERT_EQ(1u, run.info->GetAudioTrackCount()) << at;
-        EXPECT_GE(6u, run.info->GetAudioChannels(0)) << at;
-        EXPECT_GE(640u, run.info->GetAudioBitrate(0)) << at;
-    }
+    const size_t recognised = StreamChecks::FlipEachByte(bytes, 2 * frame,
+                                                         [](size_t at, const StreamChecks::Outcome& run) {
+                                                             ASSERT_EQ(1u, run.info->GetAudioTrackCount()) << at;
+                                                             EXPECT_GE(6u, run.info->GetAudioChannels(0)) << at;
+                                                             EXPECT_GE(640u, run.info->GetAudioBitrate(0)) << at;
+                                                         });
     EXPECT_LT(frame, recognised);
 }

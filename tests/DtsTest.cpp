@@ -40,10 +40,9 @@ TEST(DtsFixtures, RecordsMatchTheFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        CMediaInfo* info = nullptr;
-        EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(c.file), info));
-        EXPECT_EQ(Record(c.audio), TestFiles::Summary(*info));
-        delete info;
+        bool recognised = false;
+        EXPECT_EQ(Record(c.audio), StreamChecks::FixtureRecord(c.file, recognised));
+        EXPECT_TRUE(recognised);
     }
 }
 
@@ -110,18 +109,11 @@ TEST(DtsDamage, CutAndFlippedBytes)
                 << n;
         }
     }
-    size_t recognised = 0;
-    for (size_t at = 0; at < 3 * kFrame; ++at)
-    {
-        std::string flipped = bytes;
-        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
-        const StreamChecks::Outcome run = StreamChecks::Run(flipped);
-        if (!run.recognised)
-            continue;
-        ++recognised;
-        ASSERT_EQ(1u, run.info->GetAudioTrackCount()) << at;
-        EXPECT_GE(8u, run.info->GetAudioChannels(0)) << at;
-        EXPECT_GE(2u, run.info->GetAudioDuration(0)) << at;
-    }
+    const size_t recognised = StreamChecks::FlipEachByte(bytes, 3 * kFrame,
+                                                         [](size_t at, const StreamChecks::Outcome& run) {
+                                                             ASSERT_EQ(1u, run.info->GetAudioTrackCount()) << at;
+                                                             EXPECT_GE(8u, run.info->GetAudioChannels(0)) << at;
+                                                             EXPECT_GE(2u, run.info->GetAudioDuration(0)) << at;
+                                                         });
     EXPECT_LT(2 * kFrame, recognised);
 }

@@ -88,10 +88,9 @@ TEST(FlvFixtures, RecordsMatchTheFiles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        CMediaInfo* info = nullptr;
-        EXPECT_TRUE(TestFiles::Analyse(TestFiles::Data(std::string("flv/") + c.file), info));
-        EXPECT_EQ(c.record, TestFiles::Summary(*info));
-        delete info;
+        bool recognised = false;
+        EXPECT_EQ(c.record, StreamChecks::FixtureRecord(std::string("flv/") + c.file, recognised));
+        EXPECT_TRUE(recognised);
     }
 }
 
@@ -229,14 +228,9 @@ TEST(FlvDamage, CutAndFlippedBytes)
         ASSERT_GE(1u, cut.info->GetAudioTrackCount()) << n;
         EXPECT_LE(cut.info->GetDuration(), whole.info->GetDuration()) << n;
     }
-    for (size_t at = 0; at < 1200; ++at)
-    {
-        std::string flipped = bytes;
-        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
-        const StreamChecks::Outcome run = StreamChecks::Run(flipped);
-        if (run.recognised)
-        {
-            ASSERT_GE(1u, run.info->GetAudioTrackCount()) << at;
-        }
-    }
+    StreamChecks::FlipEachByte(bytes, 1200, [](size_t at, const StreamChecks::Outcome& run) {
+        const std::string type = run.info->GetType();
+        ASSERT_TRUE(type == "FLV Video" || type == "FLV Audio") << at;
+        ASSERT_GE(1u, run.info->GetAudioTrackCount()) << at;
+    });
 }

@@ -39,6 +39,37 @@ inline Outcome Run(const std::string& bytes)
     return Run(source);
 }
 
+// The whole chain on a fixture under tests/data: whether it was recognised
+// and the record's summary.
+inline std::string FixtureRecord(const std::string& name, bool& recognised)
+{
+    CMediaInfo* info = nullptr;
+    recognised = TestFiles::Analyse(TestFiles::Data(name), info);
+    const std::string record = TestFiles::Summary(*info);
+    delete info;
+    return record;
+}
+
+// Runs the chain on bytes with each of the first count bytes flipped in
+// turn; check(at, outcome) sees every run that recognised the file.
+// Returns how many did.
+template <class Check>
+size_t FlipEachByte(const std::string& bytes, size_t count, Check check)
+{
+    size_t recognised = 0;
+    for (size_t at = 0; at < count && at < bytes.size(); ++at)
+    {
+        std::string flipped = bytes;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
+        const Outcome run = Run(flipped);
+        if (!run.recognised)
+            continue;
+        ++recognised;
+        check(at, run);
+    }
+    return recognised;
+}
+
 // A file of any size whose bytes are head, then period over and over, and
 // tail at the very end, made as they are read; it counts the bytes read.
 class RepeatingSource : public ByteSource
