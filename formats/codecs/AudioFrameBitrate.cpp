@@ -1,12 +1,9 @@
 #include "formats/codecs/AudioFrameBitrate.h"
 
-#include "formats/mpeg/MpegFrameHeader.h"
+#include <cstring>
 
-namespace
-{
-// By frmsizecod / 2.
-const uint16_t kAc3[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
-}
+#include "formats/codecs/Ac3Header.h"
+#include "formats/mpeg/MpegFrameHeader.h"
 
 uint32_t AudioFrameBitrate::Mpeg(const unsigned char* bytes, size_t size)
 {
@@ -18,9 +15,13 @@ uint32_t AudioFrameBitrate::Mpeg(const unsigned char* bytes, size_t size)
 
 uint32_t AudioFrameBitrate::Ac3(const unsigned char* bytes, size_t size)
 {
-    // syncword (16), crc1 (16), fscod (2) and frmsizecod (6), bsid (5).
-    if (size < 6 || bytes[0] != 0x0B || bytes[1] != 0x77 || (bytes[4] >> 6) == 3 || (bytes[5] >> 3) > 8)
+    // syncword (16), crc1 (16), fscod (2) and frmsizecod (6), bsid (5) are
+    // all the bitrate needs: what a short block lacks of the rest of the
+    // header reads as zeros.
+    if (size < 6)
         return 0;
-    const unsigned code = (bytes[4] & 0x3F) >> 1;
-    return code < 19 ? kAc3[code] : 0;
+    unsigned char header[Ac3Header::kSize] = {};
+    std::memcpy(header, bytes, size < sizeof header ? size : sizeof header);
+    Ac3Header frame;
+    return frame.Parse(header, sizeof header) && frame.bsid <= 8 ? frame.bitrate : 0;
 }
