@@ -7,6 +7,8 @@
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/mpeg/CMp3.h"
+#include "formats/mpegps/CMpegPs.h"
+#include "formats/mpegts/CMpegTs.h"
 #include "formats/ogg/COgm.h"
 #include "formats/wave/CWave.h"
 
@@ -45,6 +47,12 @@ std::vector<FormatRow> MakeRows()
          {{"Fichiers MP4 et QuickTime", {"mp4", "m4a", "m4v", "m4b", "mov", "3gp"}}},
          {"video/mp4", "audio/mp4", "audio/x-m4a", "audio/x-m4b", "video/x-m4v", "video/quicktime", "video/3gpp"},
          CIsoMedia::Probe, Make<CIsoMedia>},
+        {"MPEG program stream", "mpegps", {"MPEG-PS Video", "MPEG-PS Audio"},
+         {{"Fichiers MPEG-PS", {"mpg", "mpeg", "vob", "m2p"}}}, {"video/mpeg", "video/x-mpeg", "video/mp2p"},
+         CMpegPs::Probe, Make<CMpegPs>},
+        {"MPEG transport stream", "mpegts", {"MPEG-TS Video", "MPEG-TS Audio"},
+         {{"Fichiers MPEG-TS", {"ts", "m2ts", "mts", "m2t"}}}, {"video/mp2t", "video/vnd.dlna.mpeg-tts"},
+         CMpegTs::Probe, Make<CMpegTs>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };
