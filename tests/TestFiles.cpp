@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <wx/filename.h>
 
@@ -176,6 +178,32 @@ std::string Summary(const CMediaInfo& info)
     }
     return text;
 }
+}
+
+TestFiles::SparseSource::SparseSource(uint64_t fileSize, std::string start, std::string end)
+    : size(fileSize), head(std::move(start)), tail(std::move(end))
+{
+}
+
+size_t TestFiles::SparseSource::ReadAt(uint64_t offset, void* buffer, size_t length)
+{
+    if (offset >= size)
+        return 0;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(length, size - offset));
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    const uint64_t tailStart = size - tail.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint64_t at = offset + i;
+        if (at < head.size())
+            out[i] = static_cast<unsigned char>(head[static_cast<size_t>(at)]);
+        else if (at >= tailStart)
+            out[i] = static_cast<unsigned char>(tail[static_cast<size_t>(at - tailStart)]);
+        else
+            out[i] = 0;
+    }
+    bytesRead += count;
+    return count;
 }
 
 TestFiles::OpenedFile::OpenedFile(const std::string& path) : opened(false), source(FileSource::Open(path))
