@@ -88,14 +88,6 @@ std::string Record(const std::string& path)
     return TestFiles::Summary(*info);
 }
 
-// The record of a source that the whole chain analyses.
-std::string RecordOf(ByteSource& source)
-{
-    CAnalyser analyser;
-    analyser.AnalyseSource(source);
-    const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
-    return TestFiles::Summary(*info);
-}
 }
 
 // ---- files from ffmpeg and spumux (tests/data/make-mpegps.sh) ----
@@ -170,18 +162,17 @@ TEST(MpegPsTimestamps, WrapAndHugeFiles)
 
     // 20 GB between the two ends, never read: the same record, and no more
     // bytes read than for 20 MB between them.
-    TestFiles::SparseSource huge(20000000000ull, head, tail);
-    TestFiles::SparseSource small(20000000ull, head, tail);
-    EXPECT_NE(std::string::npos, RecordOf(huge).find(audio));
-    EXPECT_NE(std::string::npos, RecordOf(small).find(audio));
-    EXPECT_LE(huge.BytesRead(), small.BytesRead() * 3 / 2);
-    EXPECT_LE(huge.BytesRead(), uint64_t(CMpegPs::kHeadWindow + CMpegPs::kTailWindow + FileHead::kProbeLength));
+    const TestFiles::SparseRun huge = TestFiles::AnalyseSparse(20000000000ull, head, tail);
+    const TestFiles::SparseRun small = TestFiles::AnalyseSparse(20000000ull, head, tail);
+    EXPECT_NE(std::string::npos, huge.record.find(audio));
+    EXPECT_NE(std::string::npos, small.record.find(audio));
+    EXPECT_LE(huge.bytesRead, small.bytesRead * 3 / 2);
+    EXPECT_LE(huge.bytesRead, uint64_t(CMpegPs::kHeadWindow + CMpegPs::kTailWindow + FileHead::kProbeLength));
 
     // A real file at both ends of 20 GB: the streams and headers of the
     // head, the timestamps of the tail (here the same file again).
     const std::string vob = TestFiles::ReadFile(TestFiles::Data("mpegps/mpeg2-ac3-sub.vob"));
-    TestFiles::SparseSource movie(20000000000ull, vob, vob);
-    const std::string record = RecordOf(movie);
+    const std::string record = TestFiles::AnalyseSparse(20000000000ull, vob, vob).record;
     EXPECT_EQ(0u, record.find("type=MPEG-PS Video duration=2 64x48 fps=25.000 codec=[MPEG-2 (4CC : MPG2)]")) << record;
     EXPECT_NE(std::string::npos, record.find("audio=[AC3 (0x2000)] 2ch 48000Hz 96kbps 2s")) << record;
 }

@@ -117,13 +117,6 @@ std::string RunBytes(const std::string& bytes, bool* analysed = nullptr)
     return run.record;
 }
 
-std::string RecordOf(ByteSource& source)
-{
-    CAnalyser analyser;
-    analyser.AnalyseSource(source);
-    const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
-    return TestFiles::Summary(*info);
-}
 
 // The first NAL unit of a fixture behind 00 00 01 and the given header
 // byte, up to the next start code.
@@ -132,6 +125,29 @@ std::string FirstNal(const std::string& file, char type)
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data("mpegts/" + file));
     const size_t start = bytes.find(std::string("\0\0\1", 3) + type) + 3;
     return bytes.substr(start, bytes.find(std::string("\0\0\1", 3), start) - start);
+}
+
+// The whole set parses to these values; cut at every length it parses to
+// the same picture size or not at all (and never reads past the bytes: the
+// sanitizer build), its frame rate whole or unknown.
+template <class Sps>
+void ExpectParameterSet(const std::string& set, uint32_t width, uint32_t height, double frameRate)
+{
+    for (size_t n = set.size() + 1; n-- > 0;)
+    {
+        Sps part;
+        const bool parsed = part.Parse(reinterpret_cast<const unsigned char*>(set.data()), n);
+        if (n == set.size())
+        {
+            ASSERT_TRUE(parsed);
+            EXPECT_DOUBLE_EQ(frameRate, part.FrameRate());
+        }
+        if (!parsed)
+            continue;
+        EXPECT_EQ(width, part.width) << n;
+        EXPECT_EQ(height, part.height) << n;
+        EXPECT_TRUE(part.FrameRate() == 0.0 || part.FrameRate() == frameRate) << n;
+    }
 }
 }
 
@@ -328,17 +344,17 @@ TEST(MpegTsTimestamps, WrapAndHugeFiles)
 
     // 20 GB between the two ends (not a whole number of packets), never
     // read: the same record, and no more read than with 20 MB between.
-    TestFiles::SparseSource huge(20000000001ull, head, tail);
-    TestFiles::SparseSource small(20000001ull, head, tail);
-    EXPECT_NE(std::string::npos, RecordOf(huge).find(audio));
-    EXPECT_NE(std::string::npos, RecordOf(small).find(audio));
-    EXPECT_LE(huge.BytesRead(), small.BytesRead() * 3 / 2);
-    EXPECT_LE(huge.BytesRead(), uint64_t(CMpegTs::kHeadWindow + CMpegTs::kTailWindow + FileHead::kProbeLength));
+    const TestFiles::SparseRun huge = TestFiles::AnalyseSparse(20000000001ull, head, tail);
+    const TestFiles::SparseRun small = TestFiles::AnalyseSparse(20000001ull, head, tail);
+    EXPECT_NE(std::string::npos, huge.record.find(audio));
+    EXPECT_NE(std::string::npos, small.record.find(audio));
+    EXPECT_LE(huge.bytesRead, small.bytesRead * 3 / 2);
+    EXPECT_LE(huge.bytesRead, uint64_t(CMpegTs::kHeadWindow + CMpegTs::kTailWindow + FileHead::kProbeLength));
 
     // A 192-byte file at both ends of 20 GB.
     const std::string m2ts = TestFiles::ReadFile(TestFiles::Data("mpegts/hevc-ac3.m2ts"));
-    TestFiles::SparseSource movie(20000000000ull - 20000000000ull % 192 + m2ts.size(), m2ts, m2ts);
-    const std::string record = RecordOf(movie);
+    const std::string record =
+        TestFiles::AnalyseSparse(20000000000ull - 20000000000ull % 192 + m2ts.size(), m2ts, m2ts).record;
     EXPECT_EQ(0u, record.find("type=MPEG-TS Video duration=2 64x48 fps=12.500 codec=[H.265/HEVC (4CC : hvc1)]"))
         << record;
     EXPECT_NE(std::string::npos, record.find("audio=[AC3 (0x2000)] 2ch 48000Hz 96kbps 2s")) << record;
@@ -384,57 +400,13 @@ TEST(MpegTsDamage, CutAtEveryLengthAndFlippedBytes)
 
 TEST(VideoParameterSets, H264AndHevc)
 {
-    H264Sps baseline;
-    const std::string nal = kBaselineSps.substr(3);
-    ASSERT_TRUE(baseline.Parse(reinterpret_cast<const unsigned char*>(nal.data()), nal.size()));
-    EXPECT_EQ(66u, baseline.profile);
-    EXPECT_EQ(64u, baseline.width);
-    EXPECT_EQ(48u, baseline.height);
-    EXPECT_DOUBLE_EQ(0.0, baseline.FrameRate());
-
+    // Crafted: baseline, no VUI.
+    ExpectParameterSet<H264Sps>(kBaselineSps.substr(3), 64, 48, 0.0);
     // x264's High profile SPS of a 96x68 picture: 6x5 macroblocks, 12
     // lines cropped, 30 fps in its VUI.
-    const std::string high = FirstNal("h264-cropped-mp2.ts", '\x67');
-    H264Sps cropped;
-    ASSERT_TRUE(cropped.Parse(reinterpret_cast<const unsigned char*>(high.data()), high.size()));
-    EXPECT_EQ(96u, cropped.width);
-    EXPECT_EQ(68u, cropped.height);
-    EXPECT_DOUBLE_EQ(30.0, cropped.FrameRate());
+    ExpectParameterSet<H264Sps>(FirstNal("h264-cropped-mp2.ts", '\x67'), 96, 68, 30.0);
+    ExpectParameterSet<HevcSps>(FirstNal("hevc-ac3.m2ts", '\x42'), 64, 48, 12.5);
 
-    const std::string hevcNal = FirstNal("hevc-ac3.m2ts", '\x42');
-    HevcSps hevc;
-    ASSERT_TRUE(hevc.Parse(reinterpret_cast<const unsigned char*>(hevcNal.data()), hevcNal.size()));
-    EXPECT_EQ(64u, hevc.width);
-    EXPECT_EQ(48u, hevc.height);
-    EXPECT_DOUBLE_EQ(12.5, hevc.FrameRate());
-
-    // Cut anywhere: never a wrong size, never a read past the bytes (the
-    // sanitizer build); the frame rate is either whole or unknown.
-    for (const std::string* set : {&high, &hevcNal})
-    {
-        for (size_t n = 0; n < set->size(); ++n)
-        {
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(set->data());
-            if (set == &high)
-            {
-                H264Sps part;
-                if (part.Parse(p, n))
-                {
-                    EXPECT_EQ(96u, part.width) << n;
-                    EXPECT_TRUE(part.FrameRate() == 0.0 || part.FrameRate() == 30.0) << n;
-                }
-            }
-            else
-            {
-                HevcSps part;
-                if (part.Parse(p, n))
-                {
-                    EXPECT_EQ(48u, part.height) << n;
-                    EXPECT_TRUE(part.FrameRate() == 0.0 || part.FrameRate() == 12.5) << n;
-                }
-            }
-        }
-    }
     // A width of 2^20 macroblocks: no picture. The fields as bits: IDs,
     // frame number and order counts of 0, one reference frame, then the
     // width in macroblocks less one as an Exp-Golomb code of 20 zeros.

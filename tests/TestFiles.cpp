@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
-#include <utility>
 
 #include <wx/filename.h>
 
@@ -180,30 +180,53 @@ std::string Summary(const CMediaInfo& info)
 }
 }
 
-TestFiles::SparseSource::SparseSource(uint64_t fileSize, std::string start, std::string end)
-    : size(fileSize), head(std::move(start)), tail(std::move(end))
+namespace
 {
+// The bytes of AnalyseSparse's file, counted as they are read.
+class SparseSource : public ByteSource
+{
+public:
+    SparseSource(uint64_t fileSize, const std::string& start, const std::string& end)
+        : size(fileSize), head(start), tail(end)
+    {
+    }
+    uint64_t Size() const override { return size; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t length) override
+    {
+        if (offset >= size)
+            return 0;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(length, size - offset));
+        unsigned char* out = static_cast<unsigned char*>(buffer);
+        const uint64_t tailStart = size - tail.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t at = offset + i;
+            if (at < head.size())
+                out[i] = static_cast<unsigned char>(head[static_cast<size_t>(at)]);
+            else if (at >= tailStart)
+                out[i] = static_cast<unsigned char>(tail[static_cast<size_t>(at - tailStart)]);
+            else
+                out[i] = 0;
+        }
+        bytesRead += count;
+        return count;
+    }
+    uint64_t bytesRead = 0;
+
+private:
+    const uint64_t size;
+    const std::string& head;
+    const std::string& tail;
+};
 }
 
-size_t TestFiles::SparseSource::ReadAt(uint64_t offset, void* buffer, size_t length)
+TestFiles::SparseRun TestFiles::AnalyseSparse(uint64_t size, const std::string& head, const std::string& tail)
 {
-    if (offset >= size)
-        return 0;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(length, size - offset));
-    unsigned char* out = static_cast<unsigned char*>(buffer);
-    const uint64_t tailStart = size - tail.size();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint64_t at = offset + i;
-        if (at < head.size())
-            out[i] = static_cast<unsigned char>(head[static_cast<size_t>(at)]);
-        else if (at >= tailStart)
-            out[i] = static_cast<unsigned char>(tail[static_cast<size_t>(at - tailStart)]);
-        else
-            out[i] = 0;
-    }
-    bytesRead += count;
-    return count;
+    SparseSource source(size, head, tail);
+    CAnalyser analyser;
+    analyser.AnalyseSource(source);
+    const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
+    return SparseRun{Summary(*info), source.bytesRead};
 }
 
 TestFiles::OpenedFile::OpenedFile(const std::string& path) : opened(false), source(FileSource::Open(path))

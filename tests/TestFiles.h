@@ -34,23 +34,16 @@ struct ScratchFile
     const std::string path;
 };
 
-// A file of size bytes without the disk: head at its start, tail at its
-// end, zeros between. Counts the bytes read, so that a test can tell what
-// a huge file costs.
-class SparseSource : public ByteSource
+// What the analyser chain makes of a file of size bytes that holds head
+// at its start and tail at its end, zeros between, without the disk: its
+// record's summary and the bytes read, so that a test can tell what a huge
+// file costs.
+struct SparseRun
 {
-public:
-    SparseSource(uint64_t size, std::string head, std::string tail);
-    uint64_t Size() const override { return size; }
-    size_t ReadAt(uint64_t offset, void* buffer, size_t length) override;
-    uint64_t BytesRead() const { return bytesRead; }
-
-private:
-    uint64_t size;
-    std::string head;
-    std::string tail;
-    uint64_t bytesRead = 0;
+    std::string record;
+    uint64_t bytesRead;
 };
+SparseRun AnalyseSparse(uint64_t size, const std::string& head, const std::string& tail);
 
 // Runs the analyser chain on path; returns whether it recognised the file
 // and leaves the record in info (owned by the caller).

@@ -2,6 +2,7 @@
 
 #include "formats/codecs/BitReader.h"
 #include "formats/codecs/NalPayload.h"
+#include "formats/codecs/VuiFields.h"
 
 namespace
 {
@@ -126,34 +127,8 @@ bool H264Sps::Parse(const unsigned char* nal, size_t size)
     timeScale = 0;
     if (!bits.Flag())  // vui_parameters_present_flag
         return true;
-    if (bits.Flag())   // aspect_ratio_info_present_flag
-    {
-        if (bits.Bits(8) == 255)  // Extended_SAR
-            bits.Skip(32);
-    }
-    if (bits.Flag())  // overscan_info_present_flag
-        bits.Skip(1);
-    if (bits.Flag())  // video_signal_type_present_flag
-    {
-        bits.Skip(4);
-        if (bits.Flag())
-            bits.Skip(24);
-    }
-    if (bits.Flag())  // chroma_loc_info_present_flag
-    {
-        bits.Golomb();
-        bits.Golomb();
-    }
-    if (bits.Flag())  // timing_info_present_flag
-    {
-        const uint32_t units = bits.Bits(32);
-        const uint32_t scale = bits.Bits(32);
-        if (bits.Ok())
-        {
-            numUnitsInTick = units;
-            timeScale = scale;
-        }
-    }
+    VuiFields::SkipPictureFields(bits);
+    VuiFields::ReadTiming(bits, numUnitsInTick, timeScale);
     // What follows (HRD parameters, restrictions) is not needed.
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "formats/codecs/BitReader.h"
 #include "formats/codecs/NalPayload.h"
+#include "formats/codecs/VuiFields.h"
 
 namespace
 {
@@ -170,37 +171,14 @@ bool HevcSps::Parse(const unsigned char* nal, size_t size)
     bits.Skip(2);  // sps_temporal_mvp_enabled_flag, strong_intra_smoothing_enabled_flag
     if (!bits.Flag())  // vui_parameters_present_flag
         return true;
-    if (bits.Flag() && bits.Bits(8) == 255)  // aspect_ratio_info_present_flag, Extended_SAR
-        bits.Skip(32);
-    if (bits.Flag())  // overscan_info_present_flag
-        bits.Skip(1);
-    if (bits.Flag())  // video_signal_type_present_flag
-    {
-        bits.Skip(4);
-        if (bits.Flag())
-            bits.Skip(24);
-    }
-    if (bits.Flag())  // chroma_loc_info_present_flag
-    {
-        bits.Golomb();
-        bits.Golomb();
-    }
+    VuiFields::SkipPictureFields(bits);
     bits.Skip(3);  // neutral_chroma, field_seq, frame_field_info_present flags
     if (bits.Flag())  // default_display_window_flag
     {
         for (int i = 0; i < 4; ++i)
             bits.Golomb();
     }
-    if (bits.Flag())  // vui_timing_info_present_flag
-    {
-        const uint32_t units = bits.Bits(32);
-        const uint32_t scale = bits.Bits(32);
-        if (bits.Ok())
-        {
-            numUnitsInTick = units;
-            timeScale = scale;
-        }
-    }
+    VuiFields::ReadTiming(bits, numUnitsInTick, timeScale);
     return true;
 }
 

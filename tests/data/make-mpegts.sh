@@ -1,14 +1,12 @@
 #!/bin/sh
 # Makes the small MPEG transport stream fixtures under tests/data/mpegts
-# with ffmpeg; the DVB subtitles are converted from a DVD subpicture that
-# spumux (Debian's dvdauthor) makes. Run from anywhere:
+# with ffmpeg; the DVB subtitles are converted from the DVD subpicture of
+# tests/data/mpegps/mpeg2-ac3-sub.vob. Run from anywhere:
 # sh tests/data/make-mpegts.sh
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$here/mpegts"
 mkdir -p "$out"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 ff() {
     ffmpeg -nostdin -loglevel error -y "$@"
@@ -30,21 +28,10 @@ ff -f lavfi -i testsrc=size=64x48:rate=12.5:duration=2 $tone48 -map 0:v -map 1:a
    -c:v libx265 -preset ultrafast -crf 40 -x265-params log-level=none -c:a ac3 -b:a 96k -ac 2 \
    -mpegts_m2ts_mode 1 "$out/hevc-ac3.m2ts"
 # MPEG-2 video (0x02), Layer II (0x03) and DVB subtitles (0x06 with a
-# subtitling descriptor).
-ff $video $tone48 -map 0:v -map 1:a $exact -c:v mpeg2video -q:v 20 -c:a mp2 -b:a 64k -ac 1 \
-   -f vob "$work/plain.vob"
-ff -f lavfi -i "color=c=black:s=32x16,drawbox=x=4:y=4:w=24:h=8:color=white:t=fill" \
-   -frames:v 1 -pix_fmt pal8 "$work/sub.png"
-cat > "$work/sub.xml" <<XML
-<subpictures>
- <stream>
-  <spu start="00:00:00.20" end="00:00:01.50" image="$work/sub.png" xoffset="8" yoffset="8" force="yes"/>
- </stream>
-</subpictures>
-XML
-spumux -s 0 "$work/sub.xml" < "$work/plain.vob" > "$work/sub.vob" 2>/dev/null
-ff -i "$work/sub.vob" -map 0:v -map 0:a -map 0:s $exact -c:v copy -c:a copy -c:s dvbsub \
-   "$out/mpeg2-mp2-dvbsub.ts"
+# subtitling descriptor) converted from the DVD subpicture of a program
+# stream fixture (make-mpegps.sh makes it).
+ff -i "$here/mpegps/mpeg2-ac3-sub.vob" $tone48 -map 0:v -map 1:a -map 0:s $exact -c:v copy \
+   -c:a mp2 -b:a 64k -ac 1 -c:s dvbsub "$out/mpeg2-mp2-dvbsub.ts"
 # MPEG-1 video (0x01) with MP3 at 22050 Hz (MPEG-2 audio, 0x04).
 ff $video $tone22 -map 0:v -map 1:a $exact -c:v mpeg1video -q:v 20 -c:a libmp3lame -b:a 32k -ac 1 \
    "$out/mpeg1-mp3.ts"
