@@ -10,7 +10,7 @@
 // of the first program and layer.
 struct LoasFrame
 {
-    static const size_t kHeaderSize = 3;
+    static constexpr size_t kHeaderSize = 3;
 
     uint32_t frameSize = 0;     // bytes, the 3-byte header included
     bool hasConfig = false;     // the frame carries a StreamMuxConfig

@@ -15,7 +15,7 @@ public:
     const unsigned char* Data() const { return bytes.data(); }
     size_t Size() const { return bytes.size(); }
 
-    static const size_t kMaxSize = 4096;
+    static constexpr size_t kMaxSize = 4096;
 
 private:
     std::vector<unsigned char> bytes;

@@ -44,12 +44,12 @@ public:
     // there is no stream to report.
     bool Fill(CMediaInfo& info, uint64_t fileSize, const char* videoType, const char* audioType) const;
 
-    static const size_t kMaxStreams = 64;
+    static constexpr size_t kMaxStreams = 64;
     // Payload kept from the head window: a video stream's parameter sets
     // may come with its first key frame only.
-    static const size_t kVideoBytes = 1 << 20;
-    static const size_t kAudioBytes = 64 << 10;
-    static const size_t kHeadTimes = 512;
+    static constexpr size_t kVideoBytes = 1 << 20;
+    static constexpr size_t kAudioBytes = 64 << 10;
+    static constexpr size_t kHeadTimes = 512;
 
 private:
     // Offsets of 33-bit timestamps from the first one.

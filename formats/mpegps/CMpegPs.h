@@ -22,8 +22,8 @@ public:
     // A pack header at offset 0.
     static bool Probe(const FileHead& head);
 
-    static const size_t kHeadWindow = 2 << 20;
-    static const size_t kTailWindow = 1 << 20;
+    static constexpr size_t kHeadWindow = 2 << 20;
+    static constexpr size_t kTailWindow = 1 << 20;
 
 private:
     // Walks the packs and packets of bytes, a window of the file, from its

@@ -32,10 +32,10 @@ public:
     static bool FindLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, size_t& offset,
                            size_t& stride);
 
-    static const size_t kSyncRun = 5;
-    static const size_t kHeadWindow = 2 << 20;
-    static const size_t kTailWindow = 1 << 20;
-    static const size_t kMaxPrograms = 64;
+    static constexpr size_t kSyncRun = 5;
+    static constexpr size_t kHeadWindow = 2 << 20;
+    static constexpr size_t kTailWindow = 1 << 20;
+    static constexpr size_t kMaxPrograms = 64;
 
 private:
     // Calls visit on each packet of bytes from offset on, resynchronising

@@ -10,7 +10,7 @@
 class TsPacket
 {
 public:
-    static const size_t kSize = 188;
+    static constexpr size_t kSize = 188;
 
     // bytes hold kSize bytes. False without the sync byte, with the error
     // indicator set or an adaptation field longer than the packet.

@@ -34,7 +34,7 @@ public:
     uint16_t pcrPid = 0x1FFF;           // PMT; 0x1FFF: none
     std::vector<Stream> streams;        // PMT
 
-    static const size_t kMaxLength = 1024;
+    static constexpr size_t kMaxLength = 1024;
 };
 
 #endif
