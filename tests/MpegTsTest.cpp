@@ -360,6 +360,16 @@ TEST(MpegTsTimestamps, WrapAndHugeFiles)
     EXPECT_NE(std::string::npos, record.find("audio=[AC3 (0x2000)] 2ch 48000Hz 96kbps 2s")) << record;
 }
 
+TEST(MpegTsTimestamps, FarApartPicturesGiveNoFrameRate)
+{
+    // Two pictures 20 s apart (0.05 fps), no timing in the SPS: the rate is
+    // unknown rather than stretching the duration by a 20-second frame.
+    const std::string ts = Pat(0x100) + Pmt(0x100, {{0x1B, 0x101, ""}}) + Pes(0x101, 0xE0, 0, kBaselineSps) +
+                           Pes(0x101, 0xE0, 20 * 90000, std::string("\0\0\1\x09\xF0", 5));
+    EXPECT_EQ(0u, RunBytes(ts).find("type=MPEG-TS Video duration=20 64x48 fps=0.000 codec=[H.264/AVC (4CC : avc1)]"))
+        << RunBytes(ts);
+}
+
 // ---- files cut short and damaged ----
 
 TEST(MpegTsDamage, CutAtEveryLengthAndFlippedBytes)

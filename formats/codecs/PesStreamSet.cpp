@@ -18,6 +18,17 @@ const double kClockRate = 90000.0;
 // ten minutes. Anything further back is taken as a wrap forward.
 const uint64_t kBackward = 10 * 60 * 90000;
 
+// Frame rates outside these are no rates a picture stream is shown at (a
+// damaged header, timestamps far apart): taken as unknown, so that they
+// cannot stretch a duration.
+const double kMinFrameRate = 0.1;
+const double kMaxFrameRate = 1000.0;
+
+double PlausibleRate(double rate)
+{
+    return rate >= kMinFrameRate && rate <= kMaxFrameRate ? rate : 0.0;
+}
+
 bool IsVideo(StreamCoding coding)
 {
     return coding == StreamCoding::MpegVideo || coding == StreamCoding::H264 || coding == StreamCoding::Hevc;
@@ -188,6 +199,7 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
                 continue;
             video = &stream;
             videoFormat.Read(stream.coding, stream.head.data(), stream.head.size());
+            videoFormat.frameRate = PlausibleRate(videoFormat.frameRate);
             if (videoFormat.frameRate <= 0.0 && stream.headTimes.size() > 1)
             {
                 // The shortest step between the pictures' timestamps.
@@ -201,7 +213,7 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
                         step = delta;
                 }
                 if (step > 0)
-                    videoFormat.frameRate = kClockRate / double(step);
+                    videoFormat.frameRate = PlausibleRate(kClockRate / double(step));
             }
             if (stream.timed)
             {
