@@ -1,9 +1,14 @@
 #include "formats/FormatRegistry.h"
 
+#include "formats/aac/CAdts.h"
+#include "formats/ac3/CAc3.h"
 #include "formats/aiff/CAiff.h"
+#include "formats/amr/CAmr.h"
 #include "formats/asf/CAsf.h"
 #include "formats/avi/CAvi.h"
+#include "formats/dts/CDts.h"
 #include "formats/flac/CFlac.h"
+#include "formats/flv/CFlv.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/mpeg/CMp3.h"
@@ -53,6 +58,18 @@ std::vector<FormatRow> MakeRows()
         {"MPEG transport stream", "mpegts", {"MPEG-TS Video", "MPEG-TS Audio"},
          {{"Fichiers MPEG-TS", {"ts", "m2ts", "mts", "m2t"}}}, {"video/mp2t", "video/vnd.dlna.mpeg-tts"},
          CMpegTs::Probe, Make<CMpegTs>},
+        {"FLV", "flv", {"FLV Video", "FLV Audio"}, {{"Fichiers FLV", {"flv"}}}, {"video/x-flv"}, CFlv::Probe,
+         Make<CFlv>},
+        {"AMR", "amr", {"AMR Audio"}, {{"Fichiers AMR", {"amr", "awb"}}}, {"audio/amr", "audio/amr-wb"}, CAmr::Probe,
+         Make<CAmr>},
+        // Streams of frames found by a sync word, each confirmed by the
+        // frames that follow it.
+        {"AAC (ADTS)", "aac", {"AAC Audio"}, {{"Fichiers AAC", {"aac", "adts"}}}, {"audio/aac", "audio/aacp"},
+         CAdts::Probe, Make<CAdts>},
+        {"AC-3", "ac3", {"AC-3 Audio", "E-AC-3 Audio"}, {{"Fichiers AC-3", {"ac3", "eac3", "ec3"}}},
+         {"audio/ac3", "audio/eac3"}, CAc3::Probe, Make<CAc3>},
+        {"DTS", "dts", {"DTS Audio"}, {{"Fichiers DTS", {"dts", "dtshd"}}}, {"audio/vnd.dts", "audio/vnd.dts.hd"},
+         CDts::Probe, Make<CDts>},
         {"MPEG audio", "mp3", {"MPEG Audio"}, {{"Fichiers Mpeg Audio", {"mp3", "mpa", "mp2"}}}, {"audio/mpeg"},
          CMp3::Probe, Make<CMp3>},
     };

@@ -5,8 +5,7 @@
 namespace
 {
 // kbit/s by frmsizecod / 2.
-const uint16_t kBitrates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
-                                192, 224, 256, 320, 384, 448, 512, 576, 640};
+const uint16_t kBitrates[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
 const uint32_t kRates[3] = {48000, 44100, 32000};
 const uint32_t kHalfRates[3] = {24000, 22050, 16000};
 // Full-bandwidth channels by acmod.
@@ -49,8 +48,8 @@ bool Ac3Header::Parse(const unsigned char* bytes, size_t size)
         bitrate = static_cast<uint32_t>(kBitrates[frmsizecod / 2]) >> shift;
         // 16-bit words: the bitrate's share of 1536 samples; at 44.1 kHz
         // the odd codes add one word of padding.
-        const uint32_t words =
-            static_cast<uint32_t>(kBitrates[frmsizecod / 2]) * 96000u / kRates[fscod] + (fscod == 1 ? (frmsizecod & 1u) : 0u);
+        const uint32_t words = static_cast<uint32_t>(kBitrates[frmsizecod / 2]) * 96000u / kRates[fscod] +
+                               (fscod == 1 ? (frmsizecod & 1u) : 0u);
         frameSize = words * 2;
         return true;
     }

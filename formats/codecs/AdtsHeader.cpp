@@ -1,11 +1,12 @@
 #include "formats/codecs/AdtsHeader.h"
 
+#include "formats/codecs/AudioSpecificConfig.h"
+
 namespace
 {
 const uint32_t kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
 // Configuration 7 is 7.1: eight channels.
 const uint16_t kChannels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
-const char* const kProfiles[4] = {"AAC Main", "AAC LC", "AAC SSR", "AAC LTP"};
 }
 
 uint32_t AdtsHeader::SampleRateOfIndex(unsigned index)
@@ -39,11 +40,11 @@ uint16_t AdtsHeader::Channels() const
 
 const char* AdtsHeader::ProfileName() const
 {
-    return kProfiles[profile & 3];
+    return AudioSpecificConfig::ProfileName(profile + 1u);
 }
 
 bool AdtsHeader::SameStream(const AdtsHeader& other) const
 {
-    return mpeg2 == other.mpeg2 && protectionAbsent == other.protectionAbsent && profile == other.profile && sampleRateIndex == other.sampleRateIndex &&
-           channelConfiguration == other.channelConfiguration;
+    return mpeg2 == other.mpeg2 && protectionAbsent == other.protectionAbsent && profile == other.profile &&
+           sampleRateIndex == other.sampleRateIndex && channelConfiguration == other.channelConfiguration;
 }

@@ -11,14 +11,14 @@ struct AdtsHeader
 {
     static const size_t kSize = 7;  // bytes Parse needs
 
-    bool mpeg2 = false;            // ID: 1 for MPEG-2 AAC, 0 for MPEG-4
-    bool protectionAbsent = true;  // no CRC behind the fixed 7 bytes
-    uint8_t profile = 0;           // the audio object type less one: 0 Main, 1 LC, 2 SSR, 3 LTP
-    uint8_t sampleRateIndex = 0;   // 0 to 12
+    bool mpeg2 = false;                // ID: 1 for MPEG-2 AAC, 0 for MPEG-4
+    bool protectionAbsent = true;      // no CRC behind the fixed 7 bytes
+    uint8_t profile = 0;               // the audio object type less one: 0 Main, 1 LC, 2 SSR, 3 LTP
+    uint8_t sampleRateIndex = 0;       // 0 to 12
     uint8_t channelConfiguration = 0;  // 0: a program config element in the frame says
-    uint16_t frameLength = 0;      // bytes, header included
-    uint16_t bufferFullness = 0;   // 0x7FF: variable bitrate
-    uint8_t rawBlocks = 1;         // raw data blocks in the frame, 1 to 4
+    uint16_t frameLength = 0;          // bytes, header included
+    uint16_t bufferFullness = 0;       // 0x7FF: variable bitrate
+    uint8_t rawBlocks = 1;             // raw data blocks in the frame, 1 to 4
 
     // False without the sync word, with the layer bits set, a reserved rate
     // index, or a frame length shorter than the header.

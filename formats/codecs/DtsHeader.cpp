@@ -7,8 +7,8 @@ namespace
 // SFREQ: 0 where the code is invalid.
 const uint32_t kRates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050, 44100, 0, 0, 12000, 24000, 48000, 0, 0};
 // RATE in kbit/s; the last three codes (open, variable, lossless) give none.
-const uint16_t kBitrates[32] = {32,  56,  64,   96,   112,  128,  192,  224,  256,  320,  384,
-                                448, 512, 576,  640,  768,  896,  1024, 1152, 1280, 1344, 1408,
+const uint16_t kBitrates[32] = {32,   56,   64,   96,   112,  128,  192,  224,  256,  320,  384,
+                                448,  512,  576,  640,  768,  896,  1024, 1152, 1280, 1344, 1408,
                                 1411, 1472, 1536, 1920, 2048, 3072, 3840, 0,    0,    0};
 // AMODE 0 to 15: mono, dual mono, stereo, sum-difference, Lt/Rt, then
 // three to eight channels.

@@ -13,13 +13,13 @@ struct DtsHeader
     static const size_t kSize = 12;  // bytes Parse needs
 
     bool littleEndian = false;
-    uint8_t blocks = 0;      // NBLKS + 1: blocks of 32 samples, 6 to 128
-    uint32_t frameSize = 0;  // FSIZE + 1, bytes, 96 to 16384
-    uint8_t amode = 0;       // channel arrangement; 16 and above are user defined
-    uint8_t sfreq = 0;       // core sampling frequency code
-    uint8_t rateIndex = 0;   // RATE: 29 open, 30 variable, 31 lossless
-    uint8_t lff = 0;         // 1 or 2: an LFE channel
-    uint32_t sampleRate = 0; // Hz
+    uint8_t blocks = 0;       // NBLKS + 1: blocks of 32 samples, 6 to 128
+    uint32_t frameSize = 0;   // FSIZE + 1, bytes, 96 to 16384
+    uint8_t amode = 0;        // channel arrangement; 16 and above are user defined
+    uint8_t sfreq = 0;        // core sampling frequency code
+    uint8_t rateIndex = 0;    // RATE: 29 open, 30 variable, 31 lossless
+    uint8_t lff = 0;          // 1 or 2: an LFE channel
+    uint32_t sampleRate = 0;  // Hz
 
     // False without the sync word, for a frame or block count below the
     // least allowed, an invalid rate code or LFE flag.

@@ -26,57 +26,6 @@ bool ReadDescriptor(const unsigned char* data, size_t size, size_t& offset, uint
         length = size - offset;
     return true;
 }
-
-class BitReader
-{
-public:
-    BitReader(const unsigned char* bytes, size_t size) : data(bytes), bits(size * 8), position(0) {}
-    bool Read(unsigned count, uint32_t& value)
-    {
-        if (bits - position < count)
-            return false;
-        value = 0;
-        for (unsigned i = 0; i < count; ++i, ++position)
-            value = value << 1 | ((data[position / 8] >> (7 - position % 8)) & 1);
-        return true;
-    }
-
-private:
-    const unsigned char* data;
-    size_t bits;
-    size_t position;
-};
-
-const uint32_t kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
-// channelConfiguration → channels; 0 and the reserved values give 0.
-const uint16_t kChannels[16] = {0, 1, 2, 3, 4, 5, 6, 8, 0, 0, 0, 7, 8, 24, 8, 0};
-
-bool ReadObjectType(BitReader& bits, uint32_t& type)
-{
-    if (!bits.Read(5, type))
-        return false;
-    if (type == 31)
-    {
-        uint32_t extension;
-        if (!bits.Read(6, extension))
-            return false;
-        type = 32 + extension;
-    }
-    return true;
-}
-
-bool ReadRate(BitReader& bits, uint32_t& rate)
-{
-    uint32_t index;
-    if (!bits.Read(4, index))
-        return false;
-    if (index == 15)
-        return bits.Read(24, rate);
-    if (index >= 13)
-        return false;
-    rate = kRates[index];
-    return true;
-}
 }
 
 bool EsDescriptor::Parse(const unsigned char* data, size_t size)
@@ -115,29 +64,6 @@ bool EsDescriptor::Parse(const unsigned char* data, size_t size)
     {
         specificSize = length < sizeof specific ? length : sizeof specific;
         std::memcpy(specific, data + offset, specificSize);
-    }
-    return true;
-}
-
-bool AudioSpecificConfig::Parse(const unsigned char* data, size_t size)
-{
-    BitReader bits(data, size);
-    uint32_t configuration;
-    if (!ReadObjectType(bits, objectType) || !ReadRate(bits, sampleRate) || !bits.Read(4, configuration))
-        return false;
-    channels = kChannels[configuration];
-    // Explicit hierarchical signalling of SBR (HE-AAC) and PS (HE-AAC v2):
-    // the extension rate is the rate of the decoded output, and PS makes
-    // one coded channel two.
-    if (objectType == 5 || objectType == 29)
-    {
-        if (objectType == 29 && channels == 1)
-            channels = 2;
-        if (!ReadRate(bits, sampleRate))
-            return false;
-        uint32_t coreType;
-        if (!ReadObjectType(bits, coreType))
-            return false;
     }
     return true;
 }

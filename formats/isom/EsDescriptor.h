@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/codecs/AudioSpecificConfig.h"
+
 // The MPEG-4 elementary stream descriptor that an ISO file keeps in its
 // "esds" box (ISO/IEC 14496-1): ES_Descriptor (tag 3), holding a
 // DecoderConfigDescriptor (tag 4), holding the decoder specific info (tag 5).
@@ -17,18 +19,6 @@ struct EsDescriptor
 
     // Parses the box payload after its version and flags. False when the
     // descriptors are cut short or have no decoder config.
-    bool Parse(const unsigned char* data, size_t size);
-};
-
-// The first fields of an MPEG-4 AudioSpecificConfig (ISO/IEC 14496-3 1.6.2.1),
-// as the decoder specific info of AAC carries it.
-struct AudioSpecificConfig
-{
-    uint32_t objectType = 0;  // 2 AAC LC, 5 SBR (HE-AAC), 29 PS (HE-AAC v2)...
-    uint32_t sampleRate = 0;  // the rate of the output: the SBR rate when SBR is signalled
-    uint16_t channels = 0;    // 0: given by a program config element, not here
-
-    // False when the bits are cut short or hold a reserved rate index.
     bool Parse(const unsigned char* data, size_t size);
 };
 
