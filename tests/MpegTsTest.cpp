@@ -165,7 +165,7 @@ TEST(MpegTsFixtures, RecordsMatchTheFiles)
     };
     const Case cases[] = {
         {"h264-aac.ts", "type=MPEG-TS Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=74 subtitles=0\n"
-                        "audio=[AAC (0x00FF)] 1ch 44100Hz 34kbps 2s"},
+                        "audio=[AAC LC (0x00FF)] 1ch 44100Hz 34kbps 2s"},
         // Coded as 96x80, cropped to 68 lines.
         {"h264-cropped-mp2.ts", "type=MPEG-TS Video duration=1 96x68 fps=30.000 codec=[H.264/AVC (4CC : avc1)] video=92 subtitles=0\n"
                                 "audio=[MPEG-Layer1/2 (0x0050)] 1ch 48000Hz 64kbps 1s"},
@@ -184,7 +184,7 @@ TEST(MpegTsFixtures, RecordsMatchTheFiles)
                     "audio=[E-AC-3] 2ch 48000Hz 64kbps 2s"},
         // No rate in LATM: the frames' average (ffprobe states none).
         {"aac-latm.ts", "type=MPEG-TS Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
-                        "audio=[AAC (0x00FF)] 2ch 48000Hz 49kbps 2s"},
+                        "audio=[AAC LC (0x00FF)] 2ch 48000Hz 49kbps 2s"},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,5 @@
 #include "formats/codecs/LoasFrame.h"
 
-#include "formats/codecs/AdtsHeader.h"
 #include "formats/codecs/BitReader.h"
 
 namespace
@@ -11,6 +10,9 @@ uint32_t LatmValue(BitReader& bits)
     const unsigned bytes = bits.Bits(2) + 1;
     return bits.Bits(8 * bytes);
 }
+
+// Enough for the config's first fields, explicit rates and SBR included.
+const size_t kConfigBytes = 16;
 }
 
 bool LoasFrame::Parse(const unsigned char* bytes, size_t size)
@@ -33,18 +35,16 @@ bool LoasFrame::Parse(const unsigned char* bytes, size_t size)
     bits.Skip(4 + 3);     // numProgram, numLayer: the first of each is read
     if (version)
         LatmValue(bits);  // the config's length
-    // AudioSpecificConfig: object type (31 escapes to 32 and more), rate
-    // index (15 escapes to an explicit 24-bit rate), channel configuration.
-    objectType = bits.Bits(5);
-    if (objectType == 31)
-        objectType = 32 + bits.Bits(6);
-    const uint32_t index = bits.Bits(4);
-    sampleRate = index == 15 ? bits.Bits(24) : AdtsHeader::SampleRateOfIndex(index);
-    // Configurations 1 to 7 mean what they mean in an ADTS header.
-    AdtsHeader layout;
-    const uint32_t configuration = bits.Bits(4);
-    layout.channelConfiguration = static_cast<uint8_t>(configuration);
-    channels = configuration < 8 ? layout.Channels() : 0;
-    hasConfig = bits.Ok() && sampleRate != 0;
+    // The config is not byte aligned here: its bits, realigned.
+    unsigned char aligned[kConfigBytes];
+    size_t count = 0;
+    while (count < kConfigBytes)
+    {
+        const uint32_t byte = bits.Bits(8);
+        if (!bits.Ok())
+            break;
+        aligned[count++] = static_cast<unsigned char>(byte);
+    }
+    hasConfig = config.Parse(aligned, count) && config.sampleRate != 0;
     return true;
 }

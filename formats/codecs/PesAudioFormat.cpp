@@ -71,7 +71,7 @@ struct AdtsFrame
     uint32_t Rate() const { return header.SampleRate(); }
     uint16_t Channels() const { return header.Channels(); }
     uint32_t NominalKbps() const { return 0; }
-    std::string Codec() const { return FormatAudioCodec(FindAudioCodec(0x00FF), 0x00FF); }
+    std::string Codec() const { return FormatAudioCodec(header.ProfileName(), 0x00FF); }
 };
 
 // Only a frame with its config opens the stream; the frames that follow
@@ -86,10 +86,10 @@ struct LatmFrame
     uint32_t Length() const { return frame.frameSize; }
     bool SameStream(const LatmFrame&) const { return true; }
     uint32_t Samples() const { return 1024 * frame.subFrames; }
-    uint32_t Rate() const { return frame.sampleRate; }
-    uint16_t Channels() const { return frame.channels; }
+    uint32_t Rate() const { return frame.config.sampleRate; }
+    uint16_t Channels() const { return frame.config.channels; }
     uint32_t NominalKbps() const { return 0; }
-    std::string Codec() const { return FormatAudioCodec(FindAudioCodec(0x00FF), 0x00FF); }
+    std::string Codec() const { return FormatAudioCodec(frame.config.ProfileName(), 0x00FF); }
 };
 
 bool Opens(const MpegFrame&) { return true; }
