@@ -224,6 +224,8 @@ void CMpegTs::ReadStreams(const unsigned char* bytes, size_t size, size_t offset
 
 bool CMpegTs::Analyse(AnalysisProgress*)
 {
+    if (packetStride == 0)  // Open found no packets
+        return false;
     const uint64_t length = file->Length();
     PesStreamSet streams;
     std::vector<unsigned char> window(static_cast<size_t>(length < kHeadWindow ? length : kHeadWindow));
