@@ -251,7 +251,8 @@ TEST(Mp3, FramesThatAreNotTaken)
 TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
 {
     // The same run of frames behind the signature of an executable, an
-    // archive or compressed data is not taken; behind other bytes it is.
+    // archive, compressed data or MPEG video is not taken; behind other
+    // bytes it is.
     const std::string frames = Crafted(0, StereoHeader, -1, 0, 0, 5 * FrameLength, false);
     struct Case
     {
@@ -260,7 +261,7 @@ TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
     } cases[] = {
         {"\x7F" "ELF", false}, {"!<arch>\n", false}, {"MZ", false}, {std::string("\x1F\x8B\x08\x00", 4), false},
         {"PK\x03\x04", false}, {"%PDF", false}, {"Xcur", false}, {std::string("\xDE\x12\x04\x95", 4), false},
-        {"\x7F" "ELG", true}, {"MY", true},
+        {std::string("\0\0\1\xB3", 4), false}, {"\x7F" "ELG", true}, {"MY", true},
     };
     for (const Case& c : cases)
     {

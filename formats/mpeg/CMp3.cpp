@@ -51,6 +51,7 @@ const struct
     {"\xDA\xDA\xFE\xCA", 4},    // Java runtime images (lib/modules)
     {"\xDE\x12\x04\x95", 4},    // gettext message catalogues, both byte orders
     {"\x95\x04\x12\xDE", 4},
+    {"\0\0\1\xB3", 4},         // MPEG-1/2 video elementary streams (a sequence header)
 };
 
 bool OpensAnotherFormat(const unsigned char* bytes, size_t size)
