@@ -1,5 +1,6 @@
 #include "formats/asf/CAsf.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -188,7 +189,10 @@ bool CAsf::Analyse(AnalysisProgress*)
         return false;
     const uint64_t duration = walk.fileProperties.Duration();
     const uint32_t seconds = Rounding::RoundedRatio(duration, kUnitsPerSecond);
-    if (duration == 0 || walk.streams.empty())
+    // A live broadcast sets no play duration: its streams are reported,
+    // their length not known.
+    const bool broadcast = (walk.fileProperties.flags & AsfFileProperties::kBroadcastFlag) != 0;
+    if ((duration == 0 && !broadcast) || walk.streams.empty())
         return false;
 
     const AsfStreamProperties* video = nullptr;
@@ -219,7 +223,9 @@ bool CAsf::Analyse(AnalysisProgress*)
     if (video != nullptr)
     {
         const BitmapInfoHeader& bitmap = video->bitmap;
-        info->SetDuration(seconds);
+        // The stream is there whatever its length: under half a second it
+        // shows 1 s, as 0 would read as no video.
+        info->SetDuration(seconds != 0 || duration != 0 ? std::max<uint32_t>(seconds, 1) : 0);
         info->SetWidth(Magnitude(bitmap.width));
         info->SetHeight(Magnitude(bitmap.height));
         const uint64_t timePerFrame = walk.TimePerFrame(video->streamNumber);
@@ -229,7 +235,7 @@ bool CAsf::Analyse(AnalysisProgress*)
                                              : 0.0f);
         info->SetVideoCodec(FormatVideoCodec(FindVideoCodec(bitmap.compression), bitmap.compression).c_str());
         uint32_t kbps = Rounding::KbpsFromBits(walk.bitrates.average[video->streamNumber]);
-        if (walk.bitrates.average[video->streamNumber] == 0)
+        if (walk.bitrates.average[video->streamNumber] == 0 && duration != 0)
         {
             // As for AVI: the data packets over the duration, less the audio.
             const double total = static_cast<double>(walk.fileProperties.DataBytes()) * 8.0 * kUnitsPerSecond /
