@@ -1,5 +1,6 @@
 #include "formats/avi/CAvi.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -91,6 +92,15 @@ bool ChunkStream(const char* id, uint32_t& stream)
 const size_t kRateChunks = 64;
 const int kRateFrames = 8;
 
+// How far (relative) the main header's frame rate may stand from the video
+// stream header's rate/scale before the stream header is believed: periods
+// rounded to whole microseconds stay far within it.
+const double kRateTolerance = 0.01;
+// The stream header's rate is believed only within these (frames per
+// second): a rate outside them is a damaged field, not a video.
+const double kLowestFrameRate = 0.5;
+const double kHighestFrameRate = 1000.0;
+
 // Before "movi", a chunk of odd size may lack its pad byte: a chunk
 // identifier right behind its data is taken as the next chunk. Within
 // "movi" the pad byte is always stepped over.
@@ -155,7 +165,22 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     // "strf" follows "strh" directly, its data after a 4-byte chunk size.
     if (header.IsVideo())
     {
-        info->SetDuration(header.Seconds());
+        // A video stream is there whatever its length: one that plays for
+        // less than half a second (or declares no length) shows 1 s, as 0
+        // would read as no video.
+        const uint32_t seconds = header.Seconds();
+        info->SetDuration(seconds != 0 ? seconds : 1);
+        // The stream's own rate/scale is the frame rate that players use;
+        // a main header frame period that contradicts it is not believed.
+        if (!videoSeen && header.rate != 0 && header.scale != 0)
+        {
+            const double streamRate = double(header.rate) / header.scale;
+            const double mainRate = info->GetFrameRate();
+            const bool plausible = streamRate >= kLowestFrameRate && streamRate <= kHighestFrameRate;
+            if (plausible && !(std::fabs(mainRate - streamRate) <= streamRate * kRateTolerance))
+                info->SetFrameRate(static_cast<float>(streamRate));
+        }
+        videoSeen = true;
         unsigned char format[BitmapInfoHeader::kSize];
         size_t formatBytes;
         if (!ReadStreamFormat(reader, headerStart + headerSize, format, sizeof format, kLastVideoField, formatBytes))

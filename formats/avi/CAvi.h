@@ -76,7 +76,8 @@ private:
 
     std::vector<UnknownRate> unknownRates;
     uint64_t fileLength = 0;
-    bool headersWhole = true;  // no header field was cut by the end of the file
+    bool headersWhole = true;
+    bool videoSeen = false;  // the first video stream describes the video  // no header field was cut by the end of the file
 };
 
 #endif
