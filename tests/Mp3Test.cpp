@@ -191,6 +191,51 @@ TEST(Mp3, SearchBehindEveryId3v2TagUpTo64KiB)
     }
 }
 
+TEST(Mp3, StreamBehindFarLeadingGarbage)
+{
+    // A real file behind 100 KB of bytes that are no audio (a damaged tag,
+    // a picture): found past the first 64 KiB by a run of 16 Layer III
+    // frames that follow it. A short run, or Layer II frames, are not
+    // believed that far.
+    std::string garbage(100000, '\0');
+    uint32_t state = 12345;
+    for (char& c : garbage)
+    {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::string real = TestFiles::ReadFile(TestFiles::Data("mp3/l3-vbr-new-xing.mp3"));
+    const std::string layerTwo = TestFiles::ReadFile(TestFiles::Data("mp3/l2-mpeg1-192-stereo.mp2"));
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {"real file behind 100 KB", garbage + real, true},
+        {"17 frames behind 100 KB", garbage + Crafted(0, StereoHeader, -1, 0, 0, 17 * FrameLength, false), true},
+        {"16 frames behind 100 KB", garbage + Crafted(0, StereoHeader, -1, 0, 0, 16 * FrameLength, false), false},
+        {"Layer II behind 100 KB", garbage + layerTwo, false},
+        {"real file behind 300 KB", garbage + garbage + garbage + real, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool recognised = !c.found;
+        auto info = AnalyseBytes(c.bytes, recognised);
+        ASSERT_EQ(c.found, recognised);
+        if (c.found)
+        {
+            EXPECT_STREQ("MPEG1 Layer 3", std::string(info->GetAudioCodec(0)).substr(0, 13).c_str());
+            EXPECT_EQ(44100u, info->GetAudioSampleRate(0));
+        }
+    }
+    bool recognised = false;
+    auto info = AnalyseBytes(garbage + real, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3 (VBR)] 2ch 44100Hz 34kbps 3s", AudioLine(*info));
+}
+
 TEST(Mp3, HeaderThatTheStreamDoesNotConfirmIsPassedOver)
 {
     // An MPEG-2 Layer III header at 10 (80 kbit/s, 22050 Hz) whose frame is

@@ -90,7 +90,12 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     // for a header at the search start (padded then), four for one behind other bytes,
     // where tables of fixed-size records can repeat a pattern (two took
     // jump tables and image indexes for Layer I streams).
-    const int wanted = offset == 0 ? 1 : 4;
+    // Farther than kSearchLength, only a long run of Layer III frames (what
+    // a file behind a damaged or unknown tag holds) is taken.
+    const bool far = offset >= kSearchLength;
+    if (far && header.layer != 2)
+        return false;
+    const int wanted = far ? kFarFollowers : offset == 0 ? 1 : 4;
     int followers = 0;
     MpegFrameHeader current = header;
     size_t at = offset;
@@ -111,6 +116,8 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     }
     if (followers == wanted)
         return true;
+    if (far)
+        return false;
     MpegVbrTag tag;
     if (tag.Parse(header, buffer + offset, offset + length <= size ? length : size - offset))
         return true;
@@ -134,12 +141,12 @@ bool CMp3::Open(const FileHead& head)
     const uint64_t start = head.tagEnd;
     if (start >= fileLength)
         return false;
-    // One read covers every candidate and the frame behind the last one.
-    std::vector<unsigned char> buffer(kSearchLength + kMaxFrameLength + 4);
+    // One read covers every candidate and the frames behind the last one.
+    std::vector<unsigned char> buffer(kFarSearchLength + (kFarFollowers + 1) * kMaxFrameLength + 4);
     const size_t got = file->Source().ReadAt(start, buffer.data(), buffer.size());
     // Zero bytes in front of the first frame are padding, not other data.
     bool padded = true;
-    for (size_t i = 0; i < kSearchLength && i + 4 <= got; ++i)
+    for (size_t i = 0; i < kFarSearchLength && i + 4 <= got; ++i)
     {
         if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start, padded))
         {

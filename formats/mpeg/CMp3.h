@@ -13,7 +13,8 @@ class MpegVbrTag;
 // MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant or variable
 // bitrate (announced by a Xing or VBRI tag, or seen in the frames). Behind
 // every ID3v2 tag at the start, the first frame header that the stream
-// itself confirms is searched for within 64 KiB. Executables, archives and
+// itself confirms is searched for within 64 KiB, or within 256 KiB when a
+// long run of Layer III frames confirms it. Executables, archives and
 // compressed files are not searched.
 class CMp3 : public CFormat
 {
@@ -27,8 +28,11 @@ public:
     static bool IsFrameHeader(const unsigned char header[4]);
 
     // How far behind the search start (the end of the ID3v2 tags) the first
-    // frame may begin.
+    // frame may begin; up to kFarSearchLength (behind a damaged tag, a
+    // picture, junk) when kFarFollowers Layer III frames follow it.
     static const size_t kSearchLength = 65536;
+    static const size_t kFarSearchLength = 262144;
+    static const int kFarFollowers = 16;
     // How much of a stream without a tag is walked frame by frame.
     static const size_t kWalkLength = 1 << 20;
 
