@@ -360,6 +360,15 @@ TEST(AviAnalyse, AudioRateFromTheStreamsFrames)
         {"no audio chunk", 0x0055, video + video, unknown},
         // Another stream's chunks do not count.
         {"frames of stream 2 only", 0x0055, Chunk("02wb", frame128), unknown},
+        // The first audio chunk behind 200 chunks of video.
+        {"frames behind much video", 0x0055,
+         [&] {
+             std::string movi;
+             for (int i = 0; i < 200; ++i)
+                 movi += video;
+             return movi + Chunk("01wb", frame128);
+         }(),
+         kXvidMp3Record},
         {"PCM", 0x0001, Chunk("01wb", frame128),
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
          "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 60s"},

@@ -87,9 +87,11 @@ bool ChunkStream(const char* id, uint32_t& stream)
 }
 
 // How many chunks at the start of "movi" are looked at for the rates that
-// audio streams do not declare, and how many frames of each stream must
+// audio streams do not declare (the walk stops once every such stream has
+// shown its frames: a writer may put many chunks of video or of one track
+// before another track's first), and how many frames of each stream must
 // agree: a variable-bitrate stream changes rate within its first frames.
-const size_t kRateChunks = 64;
+const size_t kRateChunks = 1024;
 const int kRateFrames = 8;
 
 // How far (relative) the main header's frame rate may stand from the video
@@ -265,7 +267,10 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
     ChunkWalker walker(reader, fileLength, kMoviRules, movi.start + movi.size);
     Chunk chunk = movi;
     bool more = walker.Enter(chunk);
-    while (more)
+    size_t waiting = 0;  // MPEG audio streams whose frames are still to be seen
+    for (const UnknownRate& unknown : unknownRates)
+        waiting += IsMpegAudio(unknown.formatTag) ? 1 : 0;
+    while (more && waiting != 0)
     {
         // "LIST" "rec " groups chunks: step into it.
         if (chunk.Is("LIST"))
@@ -289,7 +294,8 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
                 frames[i].agree = false;
             else
                 frames[i].bitrate = header.Bitrate();
-            ++frames[i].seen;
+            if (++frames[i].seen == kRateFrames)
+                --waiting;
         }
         more = walker.Next(chunk);
     }
