@@ -795,3 +795,47 @@ TEST(AviAnalyse, StreamHeaderRateRulesOverAContradictingFramePeriod)
     EXPECT_EQ("type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0",
               outcome.record);
 }
+
+TEST(AviAnalyse, AudioLengthFromTheBytesTheIndexCounts)
+{
+    // A PCM stream (2-byte samples at 8000 Hz) whose header declares 97 s
+    // while its chunks, as "idx1" counts them, hold 24 s: the bytes rule.
+    // Within 1 % the header's own length stays; so does it without an index.
+    std::string strh = StreamHeader("auds", std::string(4, '\0'), 1, 8000, 97 * 8000);
+    strh.replace(44, 4, Le32(2));  // dwSampleSize
+    const std::string pcm = List("strl", Chunk("strh", strh) + Chunk("strf", WaveFormat(1, 1, 8000, 16000)));
+    auto movie = [&](uint32_t chunkBytes, bool index) {
+        std::string movi;
+        std::string entries;
+        for (uint32_t i = 0, offset = 4; i < 4; ++i)
+        {
+            movi += Chunk("01wb", std::string(chunkBytes, '\0')) + Chunk("00dc", std::string(10, 'v'));
+            entries += "01wb" + Le32(0x10) + Le32(offset) + Le32(chunkBytes);
+            offset += 8 + chunkBytes;
+            entries += "00dc" + Le32(0x10) + Le32(offset) + Le32(10);
+            offset += 8 + 10;
+        }
+        return Avi(MainHeader(40000, 4, 2, 640, 480), kXvid + pcm, "", static_cast<uint32_t>(4 + movi.size())) +
+               movi + (index ? Chunk("idx1", entries) : "");
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t chunkBytes;
+        bool index;
+        unsigned seconds;
+    } cases[] = {
+        {"24 s of bytes", 96000, true, 24},
+        {"the declared length, within 1 %", 388000, true, 97},
+        {"no index", 96000, false, 97},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(movie(c.chunkBytes, c.index));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_NE(std::string::npos,
+                  outcome.record.find("audio=[PCM (0x0001)] 1ch 8000Hz 128kbps " + std::to_string(c.seconds) + "s"))
+            << outcome.record;
+    }
+}

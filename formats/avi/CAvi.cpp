@@ -103,6 +103,10 @@ const double kRateTolerance = 0.01;
 const double kLowestFrameRate = 0.5;
 const double kHighestFrameRate = 1000.0;
 
+// The most of an "idx1" index that is read (16 bytes an entry): enough for
+// hours of video and audio chunks.
+const uint64_t kIndexBytes = 1 << 23;
+
 // Before "movi", a chunk of odd size may lack its pad byte: a chunk
 // identifier right behind its data is taken as the next chunk. Within
 // "movi" the pad byte is always stepped over.
@@ -220,6 +224,9 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         info->SetAudioTrack(index, track);
         if (wave.avgBytesPerSec == 0)
             unknownRates.push_back(UnknownRate{index, stream, wave.formatTag, track, false});
+        if (header.sampleSize != 0 && header.rate != 0)
+            byteRates.push_back(
+                ByteRateStream{index, stream, header.sampleSize, header.scale, header.rate, header.length});
     }
     // Text, MIDI and other streams are passed over.
     return Done;
@@ -309,6 +316,52 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
     }
 }
 
+void CAvi::ReadByteRateLengths(const Chunk& movi)
+{
+    if (byteRates.empty())
+        return;
+    // "idx1" follows the "movi" list: 16 bytes an entry, the chunk
+    // identifier, flags, offset and the chunk's data size.
+    const uint64_t at = movi.start + movi.size + (movi.size & 1);
+    unsigned char header[8];
+    if (at + sizeof header > fileLength || file->Source().ReadAt(at, header, sizeof header) != sizeof header ||
+        std::memcmp(header, "idx1", 4) != 0)
+        return;
+    uint64_t size = ByteOrder::Le32(header + 4);
+    if (size > fileLength - at - sizeof header)
+        return;
+    // A bounded read: an index too large for it is left alone.
+    if (size > kIndexBytes)
+        return;
+    std::vector<unsigned char> index(static_cast<size_t>(size));
+    if (file->Source().ReadAt(at + sizeof header, index.data(), index.size()) != index.size())
+        return;
+    std::vector<uint64_t> bytes(byteRates.size(), 0);
+    for (size_t entry = 0; entry + 16 <= index.size(); entry += 16)
+    {
+        uint32_t stream;
+        const char* id = reinterpret_cast<const char*>(&index[entry]);
+        if (!ChunkStream(id, stream) || id[2] != 'w' || id[3] != 'b')
+            continue;
+        for (size_t i = 0; i < byteRates.size(); ++i)
+        {
+            if (byteRates[i].stream == stream)
+                bytes[i] += ByteOrder::Le32(&index[entry + 12]);
+        }
+    }
+    for (size_t i = 0; i < byteRates.size(); ++i)
+    {
+        // The bytes rule where the time units they hold and the header's
+        // length disagree by more than 1 %: a length the writer got wrong.
+        const ByteRateStream& stream = byteRates[i];
+        const uint64_t units = bytes[i] / stream.sampleSize;
+        const uint64_t gap = units > stream.length ? units - stream.length : stream.length - units;
+        if (units == 0 || units > 0xFFFFFFFFu || gap * 100 <= units)
+            continue;
+        info->SetAudioTrackDuration(stream.index, Rounding::RoundedRatio(units * stream.scale, stream.rate));
+    }
+}
+
 void CAvi::SetBitrates(const AviMainHeader& header, uint32_t moviSize)
 {
     for (const UnknownRate& unknown : unknownRates)
@@ -355,6 +408,7 @@ bool CAvi::Analyse(AnalysisProgress*)
     if (moviFound)
     {
         ReadUnknownRates(reader, chunk);
+        ReadByteRateLengths(chunk);
         SetBitrates(header, static_cast<uint32_t>(chunk.size));
     }
     else
