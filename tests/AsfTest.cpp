@@ -359,7 +359,9 @@ TEST(AsfAnalyse, DurationIsPlayLessPrerollRounded)
     const Case cases[] = {
         {"half a second rounds up", 15000000 + 31000000, 3100, 2, true, 2},
         {"just under half rounds down", 14999999 + 31000000, 3100, 2, true, 1},
-        {"no preroll", 36000000000ULL, 0, 2, true, 3600},
+        {"no preroll", 6000000000ULL, 0, 2, true, 600},
+        // 3600 s do not fit 3.2 MB of packets even at 8 kbit/s: not known.
+        {"longer than the packets can hold", 36000000000ULL, 0, 2, true, 0},
         // Beyond 2^32 seconds the record cannot hold it.
         {"longer than 32 bits of seconds", 0xFFFFFFFFFFFFFFFFULL, 0, 2, true, 0},
         {"play duration within the preroll", 31000000, 3100, 2, false, 0},

@@ -538,18 +538,21 @@ TEST(AviAnalyse, RoundingAndDegenerateNumbers)
         // list is no number at all.
         {"dwMicroSecPerFrame 0, dwRate 0 and empty movi", 0, 1500, VideoStream("XVID", "XVID", 1, 0, 1500), 0,
          "type=AVI Video duration=1 640x480 fps=inf codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
-        // 1 fps, 4 GiB of movi, one frame: 34359738 kbit/s still fits.
+        // 1 fps, 4 GiB of movi, one frame: 34359738 kbit/s still fits. (The
+        // RIFF size wraps, and the file's few bytes cannot hold 60 s: the
+        // length is not known, the video there all the same.)
         {"largest total", 1000000, 1, VideoStream("XVID", "XVID", 1, 1, 60), 0xFFFFFFFF,
-         "type=AVI Video duration=60 640x480 fps=1.000 codec=[XviD (4CC : XVID)] video=34359738 subtitles=0"},
+         "type=AVI Video duration=1 640x480 fps=1.000 codec=[XviD (4CC : XVID)] video=34359738 subtitles=0"},
         // 1000000 fps (beyond any stream rate believed): a total beyond 32
         // bits counts as 0.
         {"total beyond 32 bits", 1, 1, VideoStream("XVID", "XVID", 1, 1000000, 60000000), 0xFFFFFFFF,
-         "type=AVI Video duration=60 640x480 fps=1000000.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
-        // Audio declared above the total leaves 0 for the video, not a wrapped number.
-        {"audio above the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 0xFFFFFFFF, 1, 48000, 48000),
+         "type=AVI Video duration=1 640x480 fps=1000000.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // An audio rate of 34 Gbit/s is no rate: not known (0), it leaves
+        // the whole total to the video.
+        {"audio rate beyond 1 Gbit/s", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 0xFFFFFFFF, 1, 48000, 48000),
          10000000,
-         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
-         "audio=[PCM (0x0001)] 2ch 48000Hz 34359738kbps 1s"},
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 1s"},
         {"audio equal to the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 166625, 1, 48000, 48000),
          10000000,
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
@@ -827,7 +830,8 @@ TEST(AviAnalyse, AudioLengthFromTheBytesTheIndexCounts)
     } cases[] = {
         {"24 s of bytes", 96000, true, 24},
         {"the declared length, within 1 %", 388000, true, 97},
-        {"no index", 96000, false, 97},
+        // Without an index the 97 s stand against 384 KB: no length known.
+        {"no index", 96000, false, 0},
     };
     for (const Case& c : cases)
     {

@@ -37,6 +37,7 @@ const size_t kExtendedStreamBytes = 65536;
 const size_t kReadBudget = 1 << 20;
 const unsigned kStreams = 128;  // stream numbers are 7 bits
 const uint64_t kUnitsPerSecond = 10000000;  // 100 ns units
+const uint64_t kLowestBytesPerSecond = 1000;  // 8 kbit/s
 
 // What the objects of the Header object say, gathered before the record is
 // filled: the Header Extension, which gives the frame rates, may come before
@@ -187,12 +188,21 @@ bool CAsf::Analyse(AnalysisProgress*)
     HeaderWalk walk(reader);
     if (!walk.Walk(kHeaderFixedSize, header.End(), false) || !walk.haveFileProperties)
         return false;
-    const uint64_t duration = walk.fileProperties.Duration();
+    uint64_t duration = walk.fileProperties.Duration();
+    // No stream is stored at less than 8 kbit/s: a duration longer than the
+    // file's bytes at that rate (or the packets it declares, when cut) is a
+    // damaged field, and the length is not known.
+    const uint64_t bytes = std::max<uint64_t>(reader.FileLength(), walk.fileProperties.DataBytes());
+    if (duration / kUnitsPerSecond > bytes / kLowestBytesPerSecond + 1)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        duration = 0;
+    }
     const uint32_t seconds = Rounding::RoundedRatio(duration, kUnitsPerSecond);
     // A live broadcast sets no play duration: its streams are reported,
     // their length not known.
     const bool broadcast = (walk.fileProperties.flags & AsfFileProperties::kBroadcastFlag) != 0;
-    if ((duration == 0 && !broadcast) || walk.streams.empty())
+    if ((walk.fileProperties.Duration() == 0 && !broadcast) || walk.streams.empty())
         return false;
 
     const AsfStreamProperties* video = nullptr;
@@ -213,7 +223,7 @@ bool CAsf::Analyse(AnalysisProgress*)
         track.channels = stream.wave.channels;
         track.sampleRate = stream.wave.samplesPerSec;
         track.bitrate = stream.wave.avgBytesPerSec != 0
-                            ? Rounding::KbpsFromBytes(stream.wave.avgBytesPerSec)
+                            ? Rounding::AudioKbpsFromBytes(stream.wave.avgBytesPerSec)
                             : Rounding::KbpsFromBits(walk.bitrates.average[stream.streamNumber]);
         track.duration = seconds;
         info->AppendAudioTrack(track);
@@ -225,7 +235,7 @@ bool CAsf::Analyse(AnalysisProgress*)
         const BitmapInfoHeader& bitmap = video->bitmap;
         // The stream is there whatever its length: under half a second it
         // shows 1 s, as 0 would read as no video.
-        info->SetDuration(seconds != 0 || duration != 0 ? std::max<uint32_t>(seconds, 1) : 0);
+        info->SetDuration(broadcast && duration == 0 ? 0 : std::max<uint32_t>(seconds, 1));
         info->SetWidth(Magnitude(bitmap.width));
         info->SetHeight(Magnitude(bitmap.height));
         const uint64_t timePerFrame = walk.TimePerFrame(video->streamNumber);

@@ -107,6 +107,9 @@ const double kHighestFrameRate = 1000.0;
 // hours of video and audio chunks.
 const uint64_t kIndexBytes = 1 << 23;
 
+// The lowest rate any stream is stored at: 8 kbit/s.
+const uint64_t kLowestBytesPerSecond = 1000;
+
 // Before "movi", a chunk of odd size may lack its pad byte: a chunk
 // identifier right behind its data is taken as the next chunk. Within
 // "movi" the pad byte is always stepped over.
@@ -148,6 +151,23 @@ bool CAvi::ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chu
     return true;
 }
 
+uint32_t CAvi::PlausibleSeconds(const AviStreamHeader& header)
+{
+    // Each frame or chunk of samples has a chunk header of 8 bytes at least
+    // in the file (or, cut short, in the RIFF size it declares), samples of
+    // a fixed size take that many bytes each, and no stream is stored at
+    // less than 8 kbit/s. A length beyond that is a damaged field: the
+    // length is not known then.
+    const uint64_t bytes = riffSize > fileLength ? riffSize : fileLength;
+    const uint64_t needed = header.sampleSize != 0 ? uint64_t(header.length) * header.sampleSize
+                                                   : uint64_t(header.length) * 8;
+    const uint32_t seconds = header.Seconds();
+    if (needed <= bytes && seconds <= bytes / kLowestBytesPerSecond + 1)
+        return seconds;
+    info->GetIntegrity().MarkDamaged(0);
+    return 0;
+}
+
 CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chunk)
 {
     // A file cut before this list (a partial download) ends the streams.
@@ -174,7 +194,7 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         // A video stream is there whatever its length: one that plays for
         // less than half a second (or declares no length) shows 1 s, as 0
         // would read as no video.
-        const uint32_t seconds = header.Seconds();
+        const uint32_t seconds = PlausibleSeconds(header);
         info->SetDuration(seconds != 0 ? seconds : 1);
         // The stream's own rate/scale is the frame rate that players use;
         // a main header frame period that contradicts it is not believed.
@@ -219,8 +239,8 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
         track.sampleRate = wave.samplesPerSec;
-        track.bitrate = Rounding::KbpsFromBytes(wave.avgBytesPerSec);
-        track.duration = header.Seconds();
+        track.bitrate = Rounding::AudioKbpsFromBytes(wave.avgBytesPerSec);
+        track.duration = PlausibleSeconds(header);
         info->SetAudioTrack(index, track);
         if (wave.avgBytesPerSec == 0)
             unknownRates.push_back(UnknownRate{index, stream, wave.formatTag, track, false});
@@ -388,6 +408,11 @@ bool CAvi::Analyse(AnalysisProgress*)
     // the end of the file fails, so each step of the walks moves forward by
     // at least the 8 bytes of a chunk header and ends within the file.
     fileLength = file->Length();
+    unsigned char riff[4];
+    if (file->Source().ReadAt(4, riff, sizeof riff) == sizeof riff)
+        riffSize = 8 + static_cast<uint64_t>(ByteOrder::Le32(riff));
+    if (riffSize > fileLength)
+        info->GetIntegrity().MarkCut(riffSize - fileLength);
     BlockReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;

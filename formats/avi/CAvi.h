@@ -9,6 +9,7 @@
 #include "model/AudioTrack.h"
 
 struct AviMainHeader;
+struct AviStreamHeader;
 class BlockReader;
 
 // AVI files (RIFF form "AVI "). Looks at the main header, the stream headers
@@ -65,6 +66,9 @@ private:
         uint32_t length;  // time units the stream header declares
     };
 
+    // The stream's length in seconds, when the file can hold what the
+    // stream header declares; else 0, the record marked damaged.
+    uint32_t PlausibleSeconds(const AviStreamHeader& header);
     // The "avih" chunk: frame rate and picture size into the record.
     bool ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chunk);
     // One "LIST" "strl" behind chunk: its "strh" and, for video and audio,
@@ -93,6 +97,7 @@ private:
     std::vector<UnknownRate> unknownRates;
     std::vector<ByteRateStream> byteRates;
     uint64_t fileLength = 0;
+    uint64_t riffSize = 0;  // the bytes the RIFF header declares, its own 8 included
     bool headersWhole = true;
     bool videoSeen = false;  // the first video stream describes the video  // no header field was cut by the end of the file
 };

@@ -127,6 +127,14 @@ inline uint32_t KbpsFromBytes(uint32_t bytesPerSecond)
     return KbpsFromBits(static_cast<uint64_t>(bytesPerSecond) * 8);
 }
 
+// The same for an audio stream: no audio reaches 1 Gbit/s, so a rate above
+// it is a damaged field and gives 0 (not known).
+inline uint32_t AudioKbpsFromBytes(uint32_t bytesPerSecond)
+{
+    const uint32_t kbps = KbpsFromBytes(bytesPerSecond);
+    return kbps > 1000000 ? 0 : kbps;
+}
+
 // The video's share of a file's bitrate: the whole file's kbit/s less its
 // audio streams'; 0 when the audio claims more than the whole.
 inline uint32_t VideoKbps(uint32_t fileKbps, uint64_t audioKbps)
