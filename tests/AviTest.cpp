@@ -843,3 +843,17 @@ TEST(AviAnalyse, AudioLengthFromTheBytesTheIndexCounts)
             << outcome.record;
     }
 }
+
+TEST(AviAnalyse, PictureSizeNoFormatStores)
+{
+    // A main header side over 65535 pixels is a damaged field: the stream
+    // format's BITMAPINFOHEADER (640 x 480) gives the picture then.
+    for (uint32_t side : {0x10000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(side);
+        const Outcome outcome = RunAvi(Avi(MainHeader(40000, 1500, 1, side, 480), kXvid, "", 10000000));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ("type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0",
+                  outcome.record);
+    }
+}

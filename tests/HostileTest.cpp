@@ -27,6 +27,9 @@ std::string Insanity(const CMediaInfo& info, uint64_t size)
     // those of the whole.
     size += info.GetIntegrity().BytesMissing();
     const double longest = double(size) * 8.0 / (kLowestKbps * 1000.0) + 1.0;
+    // Picture sizes: no format of these families stores a side over 65535.
+    if (info.GetWidth() > 65535 || info.GetHeight() > 65535)
+        return "picture " + std::to_string(info.GetWidth()) + "x" + std::to_string(info.GetHeight());
     if (info.GetDuration() > longest)
         return "video duration " + std::to_string(info.GetDuration()) + " s";
     for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)

@@ -159,12 +159,6 @@ private:
     bool seen[kStreams];
     uint64_t timePerFrame[kStreams];
 };
-
-uint32_t Magnitude(int32_t value)
-{
-    // The magnitude of INT32_MIN fits an unsigned 32-bit number.
-    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-}
 }
 
 bool CAsf::Probe(const FileHead& head)
@@ -236,8 +230,8 @@ bool CAsf::Analyse(AnalysisProgress*)
         // The stream is there whatever its length: under half a second it
         // shows 1 s, as 0 would read as no video.
         info->SetDuration(broadcast && duration == 0 ? 0 : std::max<uint32_t>(seconds, 1));
-        info->SetWidth(Magnitude(bitmap.width));
-        info->SetHeight(Magnitude(bitmap.height));
+        info->SetWidth(Rounding::PictureSide(bitmap.width));
+        info->SetHeight(Rounding::PictureSide(bitmap.height));
         const uint64_t timePerFrame = walk.TimePerFrame(video->streamNumber);
         // Without an Extended Stream Properties object the header does not
         // give the frame rate: 0, which the reports show as not known.

@@ -146,8 +146,10 @@ bool CAvi::ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chu
         return false;
     headersWhole = header.Parse(bytes, got);
     info->SetFrameRate(FrameRate(header.microSecPerFrame));
-    info->SetWidth(header.width);
-    info->SetHeight(header.height);
+    info->SetWidth(Rounding::PictureSide(header.width));
+    info->SetHeight(Rounding::PictureSide(header.height));
+    if (info->GetWidth() != header.width || info->GetHeight() != header.height)
+        info->GetIntegrity().MarkDamaged(0);
     return true;
 }
 
@@ -213,6 +215,12 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
             return Broken;
         BitmapInfoHeader bitmap;
         bitmap.Parse(format, formatBytes);
+        // A damaged picture size in the main header: the stream format's.
+        if (info->GetWidth() == 0 || info->GetHeight() == 0)
+        {
+            info->SetWidth(Rounding::PictureSide(bitmap.width));
+            info->SetHeight(Rounding::PictureSide(bitmap.height));
+        }
         // An unknown compression code (0 for plain bitmaps) falls back to
         // the stream's handler, which is then shown whether known or not.
         const char* shown = bitmap.compression;
