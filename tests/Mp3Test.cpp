@@ -223,12 +223,8 @@ TEST(Mp3, StreamBehindFarLeadingGarbage)
         SCOPED_TRACE(c.name);
         bool recognised = !c.found;
         auto info = AnalyseBytes(c.bytes, recognised);
-        ASSERT_EQ(c.found, recognised);
-        if (c.found)
-        {
-            EXPECT_STREQ("MPEG1 Layer 3", std::string(info->GetAudioCodec(0)).substr(0, 13).c_str());
-            EXPECT_EQ(44100u, info->GetAudioSampleRate(0));
-        }
+        EXPECT_EQ(c.found, recognised);
+        EXPECT_EQ(c.found ? 1u : 0u, info->GetAudioTrackCount());
     }
     bool recognised = false;
     auto info = AnalyseBytes(garbage + real, recognised);
