@@ -170,7 +170,9 @@ TEST(Probe, EachFileOpenedOnceAndReadInFewRequests)
     // Files larger than the probe's head, so that the reads behind it count:
     // an MP3 with an Info tag and an ID3v1 tag, a FLAC and a WAVE padded
     // with audio, an MP4 as written. (A tagless MP3 takes one read more: its
-    // frames are walked to tell a constant bitrate from a varying one.)
+    // frames are walked to tell a constant bitrate from a varying one; so
+    // does one whose tag counts fewer bytes than the file holds, as the
+    // copies of a file behind one another do here.)
     const std::string dir = TestFiles::TempDir();
     const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-cbr96-info.mp3"));
     std::string longMp3;
@@ -188,7 +190,7 @@ TEST(Probe, EachFileOpenedOnceAndReadInFewRequests)
         std::string path;
         int maxReads;
     } files[] = {
-        {dir + "/long.mp3", 3},
+        {dir + "/long.mp3", 4},
         {dir + "/long.flac", 3},
         {dir + "/long.wav", 3},
         {TestFiles::Data("mp3/l3-vbr-stereo-id3v2.mp3"), 3},
