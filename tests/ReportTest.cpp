@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <expat.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
@@ -498,4 +499,35 @@ TEST(TextReport, IntegrityLineAfterTheTypeInEveryCharacterSet)
     CMediaInfo whole;
     EXPECT_EQ(std::string::npos, TextReport(name, whole).find("grit"));
     EXPECT_EQ(std::string::npos, XmlReport(name, whole).find("integrite"));
+}
+
+TEST(XmlReport, CarriageReturnInANameReadsBackAsItself)
+{
+    CMediaInfo info;
+    const std::string xml = XmlReport(wxFileName(FileNameEncoding::FromBytes("/tmp/a\rb\nc.mp3")), info);
+    EXPECT_NE(std::string::npos, xml.find("<nom>/tmp/a&#13;b\nc.mp3</nom>"));
+    // What a parser reads back: the name's own bytes, line ends untouched.
+    std::string nom;
+    bool inName = false;
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    struct State
+    {
+        std::string* nom;
+        bool* inName;
+    } state{&nom, &inName};
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char* name, const XML_Char**) {
+            *static_cast<State*>(data)->inName = std::strcmp(name, "nom") == 0;
+        },
+        [](void* data, const XML_Char*) { *static_cast<State*>(data)->inName = false; });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+        State* s = static_cast<State*>(data);
+        if (*s->inName)
+            s->nom->append(text, static_cast<size_t>(length));
+    });
+    ASSERT_EQ(XML_STATUS_OK, XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1));
+    XML_ParserFree(parser);
+    EXPECT_EQ("/tmp/a\rb\nc.mp3", nom);
 }
