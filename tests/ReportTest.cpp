@@ -302,7 +302,7 @@ TEST(XmlReport, WholeElement)
               "\t<audio>\r\n"
               "\t\t<duree>0 h 0 min 0 s</duree>\r\n"
               "\t\t<canaux>2</canaux>\r\n"
-              "\t\t<frequence>0 Hz</frequence>\r\n"
+              "\t\t<frequence>n/a</frequence>\r\n"
               "\t\t<codec>D\xC3\xA9veloppement (0xFFFF)</codec>\r\n"
               "\t\t<bitrate>0 kbits/s</bitrate>\r\n"
               "\t</audio>\r\n"
