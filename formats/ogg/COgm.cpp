@@ -359,6 +359,11 @@ bool COgm::AddVorbisTrack(ogg_packet* packet, ogg_page* page)
 void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels, uint32_t rate, uint32_t kbps,
                     uint32_t preSkip)
 {
+    // A rate or stated bitrate no audio has (1 Gbit/s) is none.
+    if (rate > kHighestSampleRate)
+        rate = 0;
+    if (kbps > kHighestAudioBytesPerSecond / 125)
+        kbps = 0;
     AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(codec);
     track.channels = channels;

@@ -30,6 +30,22 @@ const uint32_t kSizeInDs64 = 0xFFFFFFFF;
 const uint16_t kTagPcm = 0x0001;
 const uint16_t kTagMpeg = 0x0050;     // MPEG-1 Layer I or II
 const uint16_t kTagMpegL3 = 0x0055;
+// Above this a byte rate is no audio's (1 Gbit/s), nor a sample rate above
+// the 45.2 MHz of 1-bit DSD1024; below 100 bit/s no codec carries sound.
+const uint64_t kHighestBytesPerSecond = 125000000;
+const uint32_t kHighestSampleRate = 50000000;
+const long double kLowestBytesPerSecond = 12.5L;
+
+// The byte rate the header's witnesses agree on: the stated average where
+// it is one audio can have, else that of whole blocks at the sample rate
+// (exact for PCM, the only kind a block rate states), else none (0).
+uint32_t SaneBytesPerSecond(const WaveFormatEx& format)
+{
+    if (format.avgBytesPerSec <= kHighestBytesPerSecond)
+        return format.avgBytesPerSec;
+    const uint64_t blocks = static_cast<uint64_t>(format.blockAlign) * format.samplesPerSec;
+    return blocks <= kHighestBytesPerSecond ? static_cast<uint32_t>(blocks) : 0;
+}
 
 struct Ds64
 {
@@ -118,8 +134,19 @@ bool CWave::Analyse(AnalysisProgress*)
             break;
     }
 
-    if (!haveFormat || format.channels == 0 || format.samplesPerSec == 0)
-        return false;
+    info->SetDuration(0);
+    info->SetType("WAVE Audio");
+    // The signature is known: a file whose format holds neither channels
+    // nor a rate is a WAVE file with no stream in it. One of them at 0 is a
+    // value the header does not give.
+    if (!haveFormat || (format.channels == 0 && format.samplesPerSec == 0))
+    {
+        info->GetIntegrity().MarkNoStream();
+        return true;
+    }
+    format.avgBytesPerSec = SaneBytesPerSecond(format);
+    if (format.samplesPerSec > kHighestSampleRate)
+        format.samplesPerSec = 0;
 
     const uint16_t tag = format.CodecTag();
     // A data chunk that runs past the end of the file: what is there.
@@ -134,7 +161,10 @@ bool CWave::Analyse(AnalysisProgress*)
         // Compressed data: the sample count, in the share of the data that
         // the file holds.
         const long double samples = static_cast<long double>(factSamples) * present / dataSize;
-        seconds = Rounding::Nearest(samples / format.samplesPerSec);
+        seconds = format.samplesPerSec != 0 ? Rounding::Nearest(samples / format.samplesPerSec) : 0;
+        // A sample count that the bytes cannot carry: the byte rate tells.
+        if (seconds > present / kLowestBytesPerSecond + 1.0L)
+            seconds = Rounding::RoundedRatio(present, format.avgBytesPerSec);
     }
     else if (haveData && format.avgBytesPerSec != 0)
     {
@@ -158,7 +188,5 @@ bool CWave::Analyse(AnalysisProgress*)
     track.bitrate = kbps;
     track.duration = seconds;
     info->AppendAudioTrack(track);
-    info->SetDuration(0);
-    info->SetType("WAVE Audio");
     return true;
 }
