@@ -1,6 +1,8 @@
 #include "formats/flac/CFlac.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/flac/FlacStreamInfo.h"
@@ -13,6 +15,42 @@
 namespace
 {
 const uint16_t kFlacTag = 0xF1AC;
+// A frame is at least a 6-byte header, a 1-byte subframe and a 2-byte
+// CRC, and holds at most 65535 samples: more samples than this many per
+// byte of audio were never encoded.
+const uint64_t kMostSamplesPerByte = 65535 / 9 + 1;
+// Below 100 bit/s no FLAC stream carries sound (a constant subframe of
+// 65535 samples at 1 Hz excepted, which no recording holds).
+const double kLowestBitsPerSecond = 100.0;
+// Zeros after the last frame, from this many on, are no audio: a
+// preallocated or recovered recording. Counted back from the end in
+// blocks, up to a bound, so that a sparse file of any size reads fast.
+const uint64_t kJunkRun = 4096;
+const size_t kTailBlock = 65536;
+const uint64_t kTailBound = 64u << 20;
+
+// The zero bytes that end the first `length` bytes of the file, up to the
+// bound.
+uint64_t TrailingZeros(ByteSource& file, uint64_t from, uint64_t length)
+{
+    std::vector<unsigned char> block(kTailBlock);
+    uint64_t zeros = 0;
+    while (length > from && zeros < kTailBound)
+    {
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kTailBlock, length - from));
+        const uint64_t at = length - wanted;
+        if (file.ReadAt(at, block.data(), wanted) != wanted)
+            break;
+        size_t i = wanted;
+        while (i > 0 && block[i - 1] == 0)
+            --i;
+        zeros += wanted - i;
+        if (i != 0)
+            break;
+        length = at;
+    }
+    return zeros;
+}
 }
 
 bool CFlac::Probe(const FileHead& head)
@@ -39,19 +77,38 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (!stream.Read(file->Source(), start, length) || stream.channels == 0 || stream.sampleRate == 0)
         return false;
 
-    const double seconds = static_cast<double>(stream.totalSamples) / stream.sampleRate;
+    // The audio frames' bytes: an ID3v1 tag behind them is none, nor a
+    // run of zeros (marked as what follows the media).
+    uint64_t audioEnd = length;
+    Id3v1Tag tag;
+    if (length >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
+        audioEnd -= Id3v1Tag::kSize;
+    const uint64_t framesStart = stream.audioStart != 0 ? stream.audioStart : start;
+    const uint64_t zeros = framesStart < audioEnd ? TrailingZeros(file->Source(), framesStart, audioEnd) : 0;
+    if (zeros >= kJunkRun)
+    {
+        audioEnd -= zeros;
+        info->GetIntegrity().MarkJunkAfter(length - audioEnd);
+    }
+    const uint64_t audioBytes = audioEnd > framesStart ? audioEnd - framesStart : 0;
+
+    // A sample count that the bytes cannot carry, or that lasts longer
+    // than they can at the lowest rate, was not written by an encoder:
+    // unknown, as when it is 0.
+    uint64_t totalSamples = stream.totalSamples;
+    if (totalSamples / kMostSamplesPerByte > audioBytes ||
+        static_cast<double>(totalSamples) / stream.sampleRate >
+            static_cast<double>(audioBytes) * 8.0 / kLowestBitsPerSecond + 1.0)
+    {
+        totalSamples = 0;
+        info->GetIntegrity().MarkDamaged(0);
+    }
+    const double seconds = static_cast<double>(totalSamples) / stream.sampleRate;
     // The audio frames' bytes over the duration; unknown (0) when the
     // encoder wrote no sample count or the metadata could not all be read.
     uint32_t kbps = 0;
-    if (stream.audioStart != 0 && stream.totalSamples != 0 && stream.audioStart <= length)
-    {
-        uint64_t bytes = length - stream.audioStart;
-        // An ID3v1 tag behind the frames is no audio.
-        Id3v1Tag tag;
-        if (bytes >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
-            bytes -= Id3v1Tag::kSize;
-        kbps = Rounding::AverageKbps(static_cast<double>(bytes), seconds);
-    }
+    if (stream.audioStart != 0 && totalSamples != 0 && stream.audioStart <= length)
+        kbps = Rounding::AverageKbps(static_cast<double>(audioBytes), seconds);
 
     AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag));
