@@ -598,3 +598,30 @@ TEST(PcmAudio, FlacZerosAfterAndAbsurdSampleCount)
     EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 0kbps 0s"), absurd.summary);
     EXPECT_TRUE(absurd.integrity.IsDamaged());
 }
+
+// A FLAC stream that starts at a frame header (a capture without "fLaC" and
+// its metadata): rate and channels from the first frame header, as ffprobe
+// gives them; the duration from the last frame's number.
+TEST(PcmAudio, FlacStreamWithoutMetadata)
+{
+    const std::string flac = Fixture("flac/s16-mono-8000.flac");
+    // The metadata blocks: a 4-byte header each (last flag, type, 24-bit
+    // length) after "fLaC".
+    size_t at = 4;
+    for (bool last = false; !last;)
+    {
+        last = (static_cast<unsigned char>(flac[at]) & 0x80) != 0;
+        at += 4 + (static_cast<unsigned char>(flac[at + 1]) << 16 | static_cast<unsigned char>(flac[at + 2]) << 8 |
+                   static_cast<unsigned char>(flac[at + 3]));
+    }
+    const std::string frames = flac.substr(at);
+    ASSERT_EQ("\xFF\xF8", frames.substr(0, 2));
+    const Checked c = Check(frames);
+    EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 47kbps 1s"), c.summary);
+    // Its first frame alone (cut within it): still the rate and channels.
+    EXPECT_NE(std::string::npos, Check(frames.substr(0, 200)).summary.find("audio=[FLAC (0xF1AC)] 1ch 8000Hz"));
+    // A frame header whose CRC does not match is no FLAC.
+    std::string bad = frames;
+    bad[4] = static_cast<char>(bad[4] ^ 0x01);
+    EXPECT_EQ(std::string::npos, Check(bad).summary.find("FLAC"));
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/codecs/AudioCodecTable.h"
+#include "formats/flac/FlacFrameHeader.h"
 #include "formats/flac/FlacStreamInfo.h"
 #include "formats/io/ByteSource.h"
 #include "formats/io/Rounding.h"
@@ -55,6 +56,10 @@ uint64_t TrailingZeros(ByteSource& file, uint64_t from, uint64_t length)
 
 bool CFlac::Probe(const FileHead& head)
 {
+    // A stream that starts at an audio frame, without "fLaC" and metadata.
+    FlacFrameHeader frame;
+    if (head.tagEnd == 0 && frame.Parse(head.bytes, head.length))
+        return true;
     // Behind the ID3v2 tags; a tag larger than the head puts the marker
     // beyond it.
     if (head.tagEnd + 4 <= head.length)
@@ -67,11 +72,69 @@ bool CFlac::Probe(const FileHead& head)
 bool CFlac::Open(const FileHead& head)
 {
     start = head.tagEnd;
+    frameStart = head.tagEnd == 0 && !head.Has(0, "fLaC", 4);
     return Probe(head);
+}
+
+// A stream without STREAMINFO: what the first frame header says, and the
+// duration up to the end of the last frame found in the file's last bytes,
+// as ffprobe reads such a stream.
+bool CFlac::AnalyseFrames()
+{
+    const uint64_t length = file->Length();
+    std::vector<unsigned char> head(static_cast<size_t>(std::min<uint64_t>(length, 64)));
+    FlacFrameHeader first;
+    if (file->Source().ReadAt(0, head.data(), head.size()) != head.size() || !first.Parse(head.data(), head.size()))
+        return false;
+    info->SetDuration(0);
+    info->SetType("FLAC Audio");
+
+    const uint64_t zeros = TrailingZeros(file->Source(), 0, length);
+    uint64_t audioEnd = length;
+    if (zeros >= kJunkRun)
+    {
+        audioEnd -= zeros;
+        info->GetIntegrity().MarkJunkAfter(zeros);
+    }
+    const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(audioEnd, kTailBlock));
+    std::vector<unsigned char> tail(tailSize);
+    uint64_t samples = first.SamplesToEnd();
+    if (file->Source().ReadAt(audioEnd - tailSize, tail.data(), tailSize) == tailSize)
+    {
+        for (size_t at = tailSize; at-- > 0;)
+        {
+            FlacFrameHeader last;
+            if (tail[at] == 0xFF && last.Parse(tail.data() + at, tailSize - at) &&
+                last.variableBlocks == first.variableBlocks && last.channels == first.channels &&
+                last.sampleRate == first.sampleRate)
+            {
+                // Fixed blocks: every frame before the last holds the first's
+                // block size.
+                samples = last.variableBlocks ? last.SamplesToEnd()
+                                              : last.number * first.blockSize + last.blockSize;
+                break;
+            }
+        }
+    }
+
+    AudioTrack track = AudioTrack::Zeroed();
+    track.SetCodec(FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag));
+    track.channels = static_cast<uint16_t>(first.channels);
+    track.sampleRate = first.sampleRate;
+    if (first.sampleRate != 0 && samples / kMostSamplesPerByte <= audioEnd)
+    {
+        const double seconds = static_cast<double>(samples) / first.sampleRate;
+        track.duration = Rounding::RoundSeconds(seconds);
+        track.bitrate = Rounding::AverageKbps(static_cast<double>(audioEnd), seconds);
+    }
+    info->AppendAudioTrack(track);
+    return true;
 }
 
 bool CFlac::Analyse(AnalysisProgress*)
 {
+    if (frameStart)
+        return AnalyseFrames();
     const uint64_t length = file->Length();
     FlacStreamInfo stream;
     if (!stream.Read(file->Source(), start, length) || stream.channels == 0 || stream.sampleRate == 0)
