@@ -625,3 +625,18 @@ TEST(PcmAudio, FlacStreamWithoutMetadata)
     bad[4] = static_cast<char>(bad[4] ^ 0x01);
     EXPECT_EQ(std::string::npos, Check(bad).summary.find("FLAC"));
 }
+
+// RIFX: a WAVE file with every number big-endian. ffprobe reads this one as
+// 1 channel at 8000 Hz, 2 s, 128 kbit/s.
+TEST(PcmAudio, BigEndianRifx)
+{
+    const std::string fmt = Be16(1) + Be16(1) + Be32(8000) + Be32(16000) + Be16(2) + Be16(16);
+    const std::string chunks = "fmt " + Be32(16) + fmt + "data" + Be32(32000) + std::string(32000, '\0');
+    const std::string rifx = "RIFX" + Be32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+    EXPECT_EQ(Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s"), Check(rifx).summary);
+    // A fact chunk of compressed data counts its samples big-endian too.
+    const std::string alaw = "fmt " + Be32(16) + Be16(6) + Be16(1) + Be32(8000) + Be32(8000) + Be16(1) + Be16(8) +
+                             "fact" + Be32(4) + Be32(24000) + "data" + Be32(24000) + std::string(24000, '\0');
+    EXPECT_EQ(Record("WAVE Audio", "audio=[A-Law (0x0006)] 1ch 8000Hz 64kbps 3s"),
+              Check("RIFX" + Be32(static_cast<uint32_t>(4 + alaw.size())) + "WAVE" + alaw).summary);
+}

@@ -23,6 +23,8 @@ using ByteOrder::Le64;
 // pad byte behind a chunk of odd size, which shows when only the unpadded
 // position holds a chunk.
 const ChunkWalker::Rules kRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferPadded, false, 1024};
+// RIFX: the same file with every number big-endian.
+const ChunkWalker::Rules kBigRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::PreferPadded, false, 1024};
 // A 32-bit size that RF64 and BW64 replace by one from "ds64"; in a plain
 // RIFF data chunk, the size of a stream whose length was not known.
 const uint32_t kSizeInDs64 = 0xFFFFFFFF;
@@ -56,14 +58,16 @@ struct Ds64
 
 bool CWave::Probe(const FileHead& head)
 {
-    return head.Has(8, "WAVE", 4) && (head.Has(0, "RIFF", 4) || head.Has(0, "RF64", 4) || head.Has(0, "BW64", 4));
+    return head.Has(8, "WAVE", 4) && (head.Has(0, "RIFF", 4) || head.Has(0, "RF64", 4) || head.Has(0, "BW64", 4) ||
+                                      head.Has(0, "RIFX", 4));
 }
 
 bool CWave::Open(const FileHead& head)
 {
     if (!Probe(head))
         return false;
-    wide = !head.Has(0, "RIFF", 4);
+    bigEndian = head.Has(0, "RIFX", 4);
+    wide = !head.Has(0, "RIFF", 4) && !bigEndian;
     return true;
 }
 
@@ -81,7 +85,7 @@ bool CWave::Analyse(AnalysisProgress*)
     uint64_t factSamples = 0;
     Ds64 ds64;
 
-    ChunkWalker walker(reader, length, kRules);
+    ChunkWalker walker(reader, length, bigEndian ? kBigRules : kRules);
     ChunkWalker::Chunk chunk;
     for (bool more = walker.First(12, chunk); more; more = walker.Next(chunk))
     {
@@ -102,7 +106,7 @@ bool CWave::Analyse(AnalysisProgress*)
             unsigned char bytes[WaveFormatEx::kExtensibleSize];
             const size_t wanted = chunk.size < sizeof bytes ? static_cast<size_t>(chunk.size) : sizeof bytes;
             const size_t got = reader.Read(bytes, wanted);
-            haveFormat = format.Parse(bytes, got);
+            haveFormat = format.Parse(bytes, got, bigEndian);
         }
         else if (chunk.Is("fact") && chunk.size >= 4 && !haveFact)
         {
@@ -110,7 +114,7 @@ bool CWave::Analyse(AnalysisProgress*)
             if (reader.Read(count, sizeof count) == sizeof count)
             {
                 haveFact = true;
-                factSamples = Le32(count);
+                factSamples = bigEndian ? ByteOrder::Be32(count) : Le32(count);
                 if (wide && factSamples == kSizeInDs64)
                     factSamples = ds64.sampleCount;
             }
