@@ -138,16 +138,8 @@ void FolderWalker::Run(const std::string& given, bool descend)
     // Reported paths hold no "." or ".." ("-r ." and "-r .." included), and
     // "/." is the root that is never walked.
     // A path without such pieces stays as given, its separators included.
-    bool dots = false;
-    for (size_t start = 0; start <= given.size() && !dots;)
-    {
-        size_t end = given.find('/', start);
-        if (end == std::string::npos)
-            end = given.size();
-        const std::string piece = given.substr(start, end - start);
-        dots = piece == "." || piece == "..";
-        start = end + 1;
-    }
+    const std::string ended = given + "/";
+    const bool dots = ended.find("/./") != std::string::npos || ended.find("/../") != std::string::npos;
     const std::string absolute = dots ? Lexical(given) : given;
     std::string trimmed = absolute;
     while (trimmed.size() > 1 && trimmed.back() == '/')

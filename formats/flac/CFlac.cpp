@@ -76,6 +76,15 @@ bool CFlac::Open(const FileHead& head)
     return Probe(head);
 }
 
+uint64_t CFlac::FramesEnd(uint64_t framesStart, uint64_t end)
+{
+    const uint64_t zeros = TrailingZeros(file->Source(), framesStart, end);
+    if (zeros < kJunkRun)
+        return end;
+    info->GetIntegrity().MarkJunkAfter(file->Length() - (end - zeros));
+    return end - zeros;
+}
+
 // A stream without STREAMINFO: what the first frame header says, and the
 // duration up to the end of the last frame found in the file's last bytes,
 // as ffprobe reads such a stream.
@@ -89,13 +98,7 @@ bool CFlac::AnalyseFrames()
     info->SetDuration(0);
     info->SetType("FLAC Audio");
 
-    const uint64_t zeros = TrailingZeros(file->Source(), 0, length);
-    uint64_t audioEnd = length;
-    if (zeros >= kJunkRun)
-    {
-        audioEnd -= zeros;
-        info->GetIntegrity().MarkJunkAfter(zeros);
-    }
+    const uint64_t audioEnd = FramesEnd(0, length);
     const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(audioEnd, kTailBlock));
     std::vector<unsigned char> tail(tailSize);
     uint64_t samples = first.SamplesToEnd();
@@ -147,12 +150,8 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (length >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
         audioEnd -= Id3v1Tag::kSize;
     const uint64_t framesStart = stream.audioStart != 0 ? stream.audioStart : start;
-    const uint64_t zeros = framesStart < audioEnd ? TrailingZeros(file->Source(), framesStart, audioEnd) : 0;
-    if (zeros >= kJunkRun)
-    {
-        audioEnd -= zeros;
-        info->GetIntegrity().MarkJunkAfter(length - audioEnd);
-    }
+    if (framesStart < audioEnd)
+        audioEnd = FramesEnd(framesStart, audioEnd);
     const uint64_t audioBytes = audioEnd > framesStart ? audioEnd - framesStart : 0;
 
     // A sample count that the bytes cannot carry, or that lasts longer

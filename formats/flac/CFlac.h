@@ -23,6 +23,9 @@ public:
 
 private:
     bool AnalyseFrames();
+    // Where the frames that run up to end really end: a run of zeros at the
+    // end is no audio, and is marked as what follows the media.
+    uint64_t FramesEnd(uint64_t framesStart, uint64_t end);
 
     uint64_t start = 0;  // offset of "fLaC"
     bool frameStart = false;  // a stream that starts at a frame header
