@@ -4,6 +4,7 @@
 
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
+#include "report/IntegrityText.h"
 #include "report/TextEncoding.h"
 
 namespace
@@ -28,6 +29,12 @@ std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info)
     out += "<fichier>\r\n";
     Element(out, "\t", "nom", TextEncoding::XmlFromBytes(TextEncoding::PathBytes(fileName)));
     Element(out, "\t", "type", TextEncoding::XmlFromLatin1(info.GetType()));
+    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), fileName);
+    if (!integrity.empty())
+    {
+        const wxScopedCharBuffer utf8 = integrity.utf8_str();
+        Element(out, "\t", "integrite", TextEncoding::XmlFromBytes(std::string(utf8.data(), utf8.length())));
+    }
     if (info.GetDuration() != 0)
     {
         out += "\t<video>\r\n";
