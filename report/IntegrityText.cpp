@@ -54,8 +54,11 @@ wxString IntegrityText::Describe(const Integrity& integrity, int64_t fileLength)
             part += L" (" + MissingShare(missing, static_cast<uint64_t>(fileLength)) + L" manquant)";
         else if (missing != 0)
             part += L" (" + Ascii(ByteCount(missing)) + L" manquants)";
+        // Durations from what the file holds, or as its headers declare
+        // them for the whole (an AVI's stream headers, an MP3's Xing tag).
         if (!integrity.HasNoStream())
-            part += L", durées calculées sur la partie présente";
+            part += integrity.DurationsFromHeaders() ? L", durées selon les en-têtes"
+                                                     : L", durées calculées sur la partie présente";
         Join(line, part);
     }
     if (integrity.IsDamaged())

@@ -406,6 +406,12 @@ TEST(IntegrityText, EachFaultAndTheirCombination)
          "fichier tronqu\xC3\xA9 (3.000 Mo manquants), dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie pr\xC3\xA9sente"},
         {[](Integrity& i) { i.MarkCut(0); }, 1000,
          "fichier tronqu\xC3\xA9, dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie pr\xC3\xA9sente"},
+        // Durations that the headers declare for the whole file.
+        {[](Integrity& i) {
+             i.MarkCut(136);
+             i.MarkDurationsFromHeaders();
+         },
+         1000, "fichier tronqu\xC3\xA9 (12 % manquant), dur\xC3\xA9" "es selon les en-t\xC3\xAA" "tes"},
         {[](Integrity& i) { i.MarkDamaged(1536); }, 1000, "fichier endommag\xC3\xA9 (1.500 Ko ignor\xC3\xA9s)"},
         {[](Integrity& i) { i.MarkDamaged(0); }, 1000, "fichier endommag\xC3\xA9"},
         {[](Integrity& i) { i.MarkJunkAfter(2 << 20); }, 1000,

@@ -420,7 +420,11 @@ bool CAvi::Analyse(AnalysisProgress*)
     if (file->Source().ReadAt(4, riff, sizeof riff) == sizeof riff)
         riffSize = 8 + static_cast<uint64_t>(ByteOrder::Le32(riff));
     if (riffSize > fileLength)
+    {
         info->GetIntegrity().MarkCut(riffSize - fileLength);
+        // Durations come from the stream headers.
+        info->GetIntegrity().MarkDurationsFromHeaders();
+    }
     BlockReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;

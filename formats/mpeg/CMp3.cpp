@@ -245,7 +245,12 @@ bool CMp3::TagFits(const MpegFrameHeader& header, const MpegVbrTag& tag, uint64_
                 return false;
         }
         if (!near)
+        {
+            // The tag's counts, which the duration comes from, are the
+            // whole stream's.
             info->GetIntegrity().MarkCut(declared - audioBytes);
+            info->GetIntegrity().MarkDurationsFromHeaders();
+        }
         return true;
     }
     // A frame count alone: the bytes must hold it at the lowest rate.
