@@ -119,6 +119,43 @@ bool EsDescriptor::Parse(const unsigned char* data, size_t size)
     return true;
 }
 
+namespace
+{
+// The GASpecificConfig of the AAC object types after the channel
+// configuration: frameLengthFlag(1) dependsOnCoreCoder(1) [coreCoderDelay(14)]
+// extensionFlag(1) [layerNr(3)] [extension fields]. False for a program
+// config element (channel configuration 0), which is not stepped over, or
+// for a type that has no such config.
+bool SkipGaConfig(BitReader& bits, uint32_t objectType, uint32_t configuration)
+{
+    static const uint32_t kGaTypes[] = {1, 2, 3, 4, 6, 7, 17, 19, 20, 21, 22, 23};
+    bool ga = false;
+    for (uint32_t type : kGaTypes)
+        ga = ga || type == objectType;
+    uint32_t value;
+    if (!ga || configuration == 0 || !bits.Read(1, value) || !bits.Read(1, value))
+        return false;
+    if (value == 1 && !bits.Read(14, value))
+        return false;
+    uint32_t extension;
+    if (!bits.Read(1, extension))
+        return false;
+    if ((objectType == 6 || objectType == 20) && !bits.Read(3, value))
+        return false;
+    if (extension == 1)
+    {
+        if (objectType == 22 && !bits.Read(16, value))
+            return false;
+        if ((objectType == 17 || objectType == 19 || objectType == 20 || objectType == 23) && !bits.Read(3, value))
+            return false;
+        if (!bits.Read(1, value))
+            return false;
+    }
+    // Error resilient types carry epConfig(2).
+    return objectType < 17 || bits.Read(2, value);
+}
+}
+
 bool AudioSpecificConfig::Parse(const unsigned char* data, size_t size)
 {
     BitReader bits(data, size);
@@ -138,6 +175,23 @@ bool AudioSpecificConfig::Parse(const unsigned char* data, size_t size)
         uint32_t coreType;
         if (!ReadObjectType(bits, coreType))
             return false;
+        return true;
+    }
+    // Backward-compatible signalling: after the core config, the sync word
+    // 0x2B7, the extension type 5 (SBR), sbrPresentFlag and the extension
+    // rate; then the sync word 0x548 and psPresentFlag. A decoder that
+    // knows no SBR stops before them and plays the core rate.
+    uint32_t sync;
+    uint32_t extensionType;
+    uint32_t present;
+    uint32_t rate;
+    if (SkipGaConfig(bits, objectType, configuration) && bits.Read(11, sync) && sync == 0x2B7 &&
+        ReadObjectType(bits, extensionType) && extensionType == 5 && bits.Read(1, present) && present == 1 &&
+        ReadRate(bits, rate))
+    {
+        sampleRate = rate;
+        if (bits.Read(11, sync) && sync == 0x548 && bits.Read(1, present) && present == 1 && channels == 1)
+            channels = 2;
     }
     return true;
 }
