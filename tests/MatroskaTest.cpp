@@ -281,18 +281,18 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
     }
 }
 
-TEST(MatroskaFixtures, LiveRecordingWithoutDurationIsNotReported)
+TEST(MatroskaFixtures, LiveRecordingWithoutDurationLastsToItsLastBlock)
 {
-    // ffmpeg writing to a pipe: no Duration anywhere, so no duration to
-    // state; the file is still Matroska's, and no other format takes it.
+    // ffmpeg writing to a pipe: no Duration, no Cues, Clusters of unknown
+    // size, as a browser's MediaRecorder writes them. The last Cluster at
+    // the end of the file tells how long it plays (ffprobe and mediainfo
+    // give no duration; both read 25 fps, 2 channels at 48 kHz).
     const std::string path = TestFiles::Data("matroska/live.webm");
     const Outcome outcome = RunMatroskaFile(path);
-    EXPECT_TRUE(outcome.opened);
-    EXPECT_FALSE(outcome.analysed);
-    CMediaInfo* info = nullptr;
-    EXPECT_FALSE(TestFiles::Analyse(path, info));
-    EXPECT_STREQ("", info->GetType());
-    delete info;
+    EXPECT_TRUE(outcome.analysed);
+    EXPECT_EQ("type=WebM Video duration=2 64x48 fps=25.000 codec=[VP8 (4CC : V_VP8)] video=0 subtitles=0\n"
+              "audio=[Opus (0x704F)] 2ch 48000Hz 0kbps 2s",
+              outcome.record);
 }
 
 TEST(MatroskaFixtures, TextReportOfAFile)
@@ -555,6 +555,75 @@ TEST(MatroskaAnalyse, LiveRecordingWithUnknownSizes)
     const std::string openTracks = Header("webm") + Id(kSegment) + kUnknownSize + Info(10500) + Id(kTracks) +
                                    kUnknownSize + AudioEntry(2, "A_OPUS", 48000, 2) + cluster;
     EXPECT_NE(std::string::npos, RunMatroska(openTracks).record.find("audio=[Opus (0x704F)] 2ch 48000Hz"));
+}
+
+namespace
+{
+// A SimpleBlock of track 1 at relative time rel, one byte of frame.
+std::string SimpleBlock(int16_t rel)
+{
+    return El(0xA3, "\x81" + ByteString::Be16(static_cast<uint16_t>(rel)) + std::string("\x80\x00", 2));
+}
+}
+
+TEST(MatroskaAnalyse, DurationFromTheLastCluster)
+{
+    const std::string open = Id(kCluster) + kUnknownSize;
+    const std::string noDuration = El(kInfo, Uint(kTimestampScale, 1000000));
+    const std::string tracks = El(kTracks, AudioEntry(1, "A_OPUS", 48000, 2));
+    struct Case
+    {
+        const char* name;
+        std::string segment;
+        const char* audio;  // "" when not analysed
+    };
+    const Case cases[] = {
+        // 9000 ms + the latest block, 1200 ms: 10.2 s.
+        {"clusters of unknown size", noDuration + tracks + open + Uint(kTimestamp, 0) + SimpleBlock(0) + open +
+                                         Uint(kTimestamp, 9000) + SimpleBlock(1200) + SimpleBlock(40),
+         " 10s"},
+        // A BlockGroup last, then Cues and Tags after the last Cluster.
+        {"a block group, then cues", noDuration + tracks + El(kCluster, Uint(kTimestamp, 0) + SimpleBlock(0)) +
+                                        El(kCluster, Uint(kTimestamp, 3000) + El(0xA0, El(0xA1, std::string(
+                                                                                          "\x81\x01\x90\x80\x00", 5)))) +
+                                        El(0x1C53BB6B, std::string(40, '\0')),
+         " 3s"},
+        // Units of 10 ms: (700 + 50) × 10 ms.
+        {"a timestamp scale of 10 ms", El(kInfo, Uint(kTimestampScale, 10000000)) + tracks +
+                                           El(kCluster, Uint(kTimestamp, 700) + SimpleBlock(50)),
+         " 8s"},
+        // A Cluster with no block, or no Timestamp, says nothing.
+        {"no block", noDuration + tracks + El(kCluster, Uint(kTimestamp, 700)), ""},
+        {"no timestamp", noDuration + tracks + El(kCluster, SimpleBlock(50)), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunMatroska(Header("webm") + Id(kSegment) + kUnknownSize + c.segment);
+        EXPECT_EQ(*c.audio != '\0', outcome.analysed);
+        if (*c.audio != '\0')
+        {
+            EXPECT_NE(std::string::npos, outcome.record.find(std::string("kbps") + c.audio))
+                << outcome.record;
+        }
+    }
+
+    // 100 GB of Clusters: only the end of the file is read, whether or not
+    // a Cluster lies there.
+    const std::string head = Header("webm") + Id(kSegment) + kUnknownSize + noDuration + tracks + open +
+                             Uint(kTimestamp, 0) + SimpleBlock(0);
+    const std::string path = ScratchPath("tail");
+    const RemovedAtEnd removed{path};
+    const uint64_t length = 100ull << 30;
+    const std::string last = open + Uint(kTimestamp, 3600000) + SimpleBlock(500);
+    WriteSparse(path, head, length - last.size() - 1000, last, length);
+    uint64_t before = BytesRead();
+    EXPECT_NE(std::string::npos, RunMatroskaFile(path).record.find("kbps 3601s"));
+    EXPECT_LT(BytesRead() - before, 4u << 20);
+    WriteSparse(path, head, 0, head, length);
+    before = BytesRead();
+    EXPECT_FALSE(RunMatroskaFile(path).analysed);
+    EXPECT_LT(BytesRead() - before, 4u << 20);
 }
 
 TEST(MatroskaAnalyse, HeadersBehindFourGiBOfClustersThroughTheSeekHead)

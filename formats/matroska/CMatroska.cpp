@@ -128,7 +128,9 @@ bool CMatroska::Analyse(AnalysisProgress*)
     if (!segment || !segment->tracksComplete)
         return false;
 
-    // Every track needs a duration: the Segment's, or its DURATION tag.
+    // Every track needs a duration: the Segment's, its DURATION tag, or,
+    // where neither is written (a recorder that streams its output), the
+    // time of the last block of the last Cluster.
     // Subtitles alone (a .mks file) make neither a video nor an audio file.
     const std::vector<MatroskaTrack>& tracks = segment->tracks;
     bool anyMedia = false;
@@ -137,7 +139,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
         const bool media = track.type == MatroskaTrack::kVideo || track.type == MatroskaTrack::kAudio;
         const TrackStatistics* stats = segment->StatisticsOf(track.uid);
         const bool tagged = stats != nullptr && stats->hasDuration && stats->duration > 0.0;
-        if (media && !segment->hasDuration && !tagged)
+        if (media && !segment->hasDuration && !tagged && !segment->durationMeasured && !segment->MeasureDuration())
             return false;
         anyMedia = anyMedia || media;
     }

@@ -1,5 +1,7 @@
 #include "formats/matroska/SegmentReader.h"
 
+#include "formats/matroska/ClusterTail.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -348,6 +350,19 @@ uint32_t SegmentReader::FrameBitrate(uint64_t number, uint32_t (*parse)(const un
     return scan.mixed ? 0 : scan.found;
 }
 
+bool SegmentReader::MeasureDuration()
+{
+    uint64_t units = 0;
+    if (!ClusterTail::LastTimestamp(walk.io, segmentStart, DeclaredLength(), units))
+        return false;
+    const double seconds = static_cast<double>(units) * static_cast<double>(timestampScale) / 1e9;
+    if (!std::isfinite(seconds) || seconds <= 0.0)
+        return false;
+    duration = seconds;
+    durationMeasured = true;
+    return true;
+}
+
 const TrackStatistics* SegmentReader::StatisticsOf(uint64_t uid) const
 {
     if (uid == 0)
@@ -405,6 +420,7 @@ bool SegmentReader::ReadInfo(uint64_t end)
 {
     SegmentInfo info;
     const bool complete = walk.Read(EBML_CLASS_CONTEXT(kax::KaxInfo), end, kInfoFields, info);
+    timestampScale = info.scale;
     // Duration counts timestamp units of TimestampScale nanoseconds.
     const double seconds = info.units * static_cast<double>(info.scale) / 1e9;
     if (info.hasUnits && info.scale != 0 && std::isfinite(seconds) && seconds > 0.0)

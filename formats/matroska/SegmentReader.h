@@ -34,12 +34,19 @@ public:
     // Only the start of the first Cluster is read: a few blocks.
     uint32_t FrameBitrate(uint64_t number, uint32_t (*parse)(const unsigned char*, size_t));
 
+    // Where no Duration is declared: the time of the last block of the last
+    // Cluster, found in the last bytes of the file, as the duration. False
+    // when none is found.
+    bool MeasureDuration();
+
     // The statistics of the track of that UID; nullptr when no tag has them.
     const TrackStatistics* StatisticsOf(uint64_t uid) const;
 
     bool tracksComplete = false;
     bool hasDuration = false;
     double duration = 0.0;  // seconds
+    bool durationMeasured = false;  // from the last Cluster, none declared
+    uint64_t timestampScale = 1000000;  // ns per timestamp unit
     std::vector<MatroskaTrack> tracks;
     std::vector<TrackStatistics> statistics;
 
