@@ -626,6 +626,40 @@ TEST(MatroskaAnalyse, DurationFromTheLastCluster)
     EXPECT_LT(BytesRead() - before, 4u << 20);
 }
 
+// No DefaultDuration and no statistics tags: the frame rate is measured
+// from the times of the video blocks in the first Cluster.
+TEST(MatroskaAnalyse, FrameRateFromTheFirstClusterBlocks)
+{
+    const std::string video = El(kTrackEntry, Uint(kTrackNumber, 1) + Uint(kTrackUid, 1) + Uint(kTrackType, 1) +
+                                                  El(kCodecId, "V_MPEG4/ISO/AVC") +
+                                                  El(kVideo, Uint(kPixelWidth, 64) + Uint(kPixelHeight, 48)));
+    // A block of track 2 (audio) between the frames counts for nothing.
+    const std::string audioBlock = El(0xA3, std::string("\x82\x00\x05\x80\x00", 5));
+    struct Case
+    {
+        const char* name;
+        std::string blocks;
+        const char* fps;
+    };
+    const Case cases[] = {
+        // Frames in decoding order (a B-frame): 0, 80, 40, 120 ms... at
+        // 40 ms: 25 fps.
+        {"25 fps with reordering",
+         SimpleBlock(0) + audioBlock + SimpleBlock(80) + SimpleBlock(40) + SimpleBlock(120) + SimpleBlock(160),
+         "fps=25.000"},
+        {"one frame", SimpleBlock(0) + audioBlock, "fps=0.000"},
+        {"frames of one time", SimpleBlock(40) + SimpleBlock(40), "fps=0.000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunMatroska(Header("matroska") +
+                                            El(kSegment, Info(5000) + El(kTracks, video + AudioEntry(2, "A_OPUS", 48000, 2)) +
+                                                             El(kCluster, Uint(kTimestamp, 1000) + c.blocks)));
+        EXPECT_NE(std::string::npos, outcome.record.find(std::string("duration=5 64x48 ") + c.fps)) << outcome.record;
+    }
+}
+
 TEST(MatroskaAnalyse, HeadersBehindFourGiBOfClustersThroughTheSeekHead)
 {
     // SeekHead in front; one Cluster of almost 4 GiB (a hole); Info, Tracks

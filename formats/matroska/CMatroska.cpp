@@ -187,6 +187,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
                 frameRate = static_cast<float>(1e9 / static_cast<double>(track.defaultDuration));
             else if (stats != nullptr && stats->hasFrames && seconds > 0.0)
                 frameRate = static_cast<float>(static_cast<double>(stats->frames) / seconds);
+            else
+                frameRate = static_cast<float>(segment->MeasuredFrameRate(track.number));
             info->SetFrameRate(frameRate);
             info->SetVideoCodec(track.VideoCodecText().c_str());
             videoSeconds = seconds;
