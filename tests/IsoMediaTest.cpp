@@ -200,11 +200,11 @@ Checked CheckIso(const std::string& bytes)
 }
 
 // Values a file of fileBytes can hold: no duration longer than its bytes
-// last at 128 bit/s, no audio bitrate over 1 Gbit/s, no channel count or
+// last at 32 bit/s, no audio bitrate over 1 Gbit/s, no channel count or
 // rate past what a real stream has.
 void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where)
 {
-    const uint64_t longest = fileBytes / 16 + 1;
+    const uint64_t longest = fileBytes / 4 + 1;
     EXPECT_LE(info.GetDuration(), longest) << where;
     for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
     {

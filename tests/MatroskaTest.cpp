@@ -2,6 +2,7 @@
 // on files built element by element.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -848,4 +850,84 @@ TEST(MatroskaAnalyse, FlippedBytesInTheHeaders)
         }
         delete info;
     }
+}
+
+namespace
+{
+struct Checked
+{
+    bool analysed = false;
+    std::unique_ptr<CMediaInfo> info;
+};
+
+Checked CheckMatroskaFile(const std::string& path)
+{
+    Checked run;
+    run.info.reset(new CMediaInfo);
+    const TestFiles::OpenedFile file(path);
+    CMatroska format(run.info.get());
+    run.analysed = file.IsOpen() && format.Claim(file.Head()) && format.Analyse(nullptr);
+    return run;
+}
+
+// Values a file of fileBytes can hold: no duration longer than its bytes
+// last at 32 bit/s, no audio bitrate over 1 Gbit/s.
+void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where)
+{
+    const uint64_t longest = fileBytes / 4 + 1;
+    EXPECT_LE(info.GetDuration(), longest) << where;
+    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
+    {
+        EXPECT_LE(info.GetAudioDuration(i), longest) << where;
+        EXPECT_LE(info.GetAudioBitrate(i), 1000000u) << where;
+    }
+}
+}
+
+// Values that no file can hold, never printed: the headers of a file with
+// statistics tags cut at every length, each byte inverted, and each 32-bit
+// field set to 0, 0x7FFFFFFF, 0x80000000 and 0xFFFFFFFF.
+TEST(MatroskaHostile, ValuesStaySane)
+{
+    const std::string bytes = TestFiles::ReadFile(TestFiles::Data("matroska/h264-2audio-srt.mkv"));
+    const size_t cluster = bytes.find("\x1F\x43\xB6\x75");
+    ASSERT_NE(std::string::npos, cluster);
+    const RemovedAtEnd scratch{ScratchPath("hostile")};
+    const std::string& path = scratch.path;
+    for (size_t n = 0; n < cluster + 64; n += 3)
+    {
+        TestFiles::WriteFile(path, bytes.substr(0, n));
+        ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "cut at " + std::to_string(n));
+    }
+    const size_t segment = bytes.find("\x18\x53\x80\x67");
+    TestFiles::WriteFile(path, bytes);
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_LE(0, fd);
+    for (size_t i = segment; i < cluster; ++i)
+    {
+        const char flipped = static_cast<char>(~bytes[i]);
+        ASSERT_EQ(1, pwrite(fd, &flipped, 1, static_cast<off_t>(i)));
+        ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "flipped at " + std::to_string(i));
+        ASSERT_EQ(1, pwrite(fd, &bytes[i], 1, static_cast<off_t>(i)));
+    }
+    for (size_t i = segment; i + 4 <= cluster; ++i)
+        for (uint32_t value : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+        {
+            const std::string field = ByteString::Be32(value);
+            ASSERT_EQ(4, pwrite(fd, field.data(), 4, static_cast<off_t>(i)));
+            ExpectSane(*CheckMatroskaFile(path).info, bytes.size(),
+                       "field at " + std::to_string(i) + " set to " + std::to_string(value));
+            ASSERT_EQ(4, pwrite(fd, bytes.data() + i, 4, static_cast<off_t>(i)));
+        }
+    close(fd);
+
+    // A Duration of 10^9 s in a small file: the last Cluster gives the
+    // time instead, and the file is marked.
+    const std::string tracks = El(kTracks, AudioEntry(1, "A_OPUS", 48000, 2));
+    TestFiles::WriteFile(path, Header("webm") + Id(kSegment) + kUnknownSize + Info(1e12) + tracks +
+                                   El(kCluster, Uint(kTimestamp, 4000) + SimpleBlock(500)));
+    const Checked run = CheckMatroskaFile(path);
+    EXPECT_TRUE(run.analysed);
+    EXPECT_EQ(5u, run.info->GetAudioDuration(0));
+    EXPECT_TRUE(run.info->GetIntegrity().IsDamaged());
 }

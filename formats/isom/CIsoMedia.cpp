@@ -18,8 +18,7 @@ namespace
 using Rounding::Kbps;
 using Rounding::RoundSeconds;
 
-// Above these an audio track's values are no real file's.
-const uint32_t kMaxAudioKbps = 1000000;
+// Above this a time scale is no audio sample rate.
 const uint32_t kMaxSampleRate = 768000;
 
 // Frames per second: the samples over the media time. Where the moov
@@ -199,7 +198,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 entry.bitrate = Kbps(track.btrtAverage);
             else if (track.Counted() && media > 0.0)
                 entry.bitrate = Rounding::AverageKbps(track.AllBytes(), media);
-            if (entry.bitrate > kMaxAudioKbps)
+            if (entry.bitrate > Rounding::kMaxAudioKbps)
             {
                 entry.bitrate = 0;
                 integrity.MarkDamaged(0);

@@ -15,11 +15,6 @@ using ByteOrder::Be64;
 // More tracks than this in one movie is no real file; the rest are ignored
 // so that the record stays small.
 const size_t kMaxTracks = 1024;
-// The lowest rate at which a track's duration is believed: a file of n
-// bytes plays for at most n / 16 seconds (128 bit/s, below any real codec's
-// rate over a whole file).
-const double kMinBytesPerSecond = 16.0;
-
 // Two durations agree when they differ by less than a second or a tenth.
 bool Agree(double a, double b)
 {
@@ -149,7 +144,7 @@ bool MovieReader::ReadFile()
 
 double MovieReader::Seconds(const IsoTrack& track) const
 {
-    const double longest = static_cast<double>(reader.DeclaredLength()) / kMinBytesPerSecond;
+    const double longest = static_cast<double>(reader.DeclaredLength()) / Rounding::kMinBytesPerSecond;
     const double header = Ratio(track.headerDuration, movieScale);
     const double media = Ratio(track.mediaDuration, track.mediaScale);
     const double movie = Ratio(movieDuration, movieScale);

@@ -20,6 +20,7 @@
 #include "formats/matroska/TrackStatistics.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
+#include "model/Integrity.h"
 
 using libebml::EbmlElement;
 namespace kax = libmatroska;
@@ -127,6 +128,22 @@ bool CMatroska::Analyse(AnalysisProgress*)
     }
     if (!segment || !segment->tracksComplete)
         return false;
+    // A duration longer than the Segment's bytes last at the lowest
+    // plausible rate is no witness: the last Cluster is asked in
+    // its place, and the file is marked.
+    Integrity& integrity = info->GetIntegrity();
+    const double longest = static_cast<double>(segment->DeclaredLength()) / Rounding::kMinBytesPerSecond;
+    if (segment->hasDuration && segment->duration > longest)
+    {
+        segment->hasDuration = false;
+        segment->duration = 0.0;
+        integrity.MarkDamaged(0);
+    }
+    auto tagSeconds = [&](const TrackStatistics* stats) {
+        return stats != nullptr && stats->hasDuration && stats->duration > 0.0 && stats->duration <= longest
+                   ? stats->duration
+                   : 0.0;
+    };
 
     // Every track needs a duration: the Segment's, its DURATION tag, or,
     // where neither is written (a recorder that streams its output), the
@@ -137,8 +154,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
     for (const MatroskaTrack& track : tracks)
     {
         const bool media = track.type == MatroskaTrack::kVideo || track.type == MatroskaTrack::kAudio;
-        const TrackStatistics* stats = segment->StatisticsOf(track.uid);
-        const bool tagged = stats != nullptr && stats->hasDuration && stats->duration > 0.0;
+        const bool tagged = tagSeconds(segment->StatisticsOf(track.uid)) > 0.0;
         if (media && !segment->hasDuration && !tagged && !segment->durationMeasured && !segment->MeasureDuration())
             return false;
         anyMedia = anyMedia || media;
@@ -158,8 +174,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
     {
         const TrackStatistics* stats = segment->StatisticsOf(track.uid);
         double seconds = segment->duration;
-        if (stats != nullptr && stats->hasDuration && stats->duration > 0.0)
-            seconds = stats->duration;
+        if (tagSeconds(stats) > 0.0)
+            seconds = tagSeconds(stats);
         // Bit/s from the statistics tags, when they give them.
         bool bpsKnown = false;
         double bps = 0.0;
@@ -221,6 +237,11 @@ bool CMatroska::Analyse(AnalysisProgress*)
                     video = video || other.type == MatroskaTrack::kVideo;
                 if (!video)
                     entry.bitrate = Rounding::AverageKbps(segment->DeclaredLength(), seconds);
+            }
+            if (entry.bitrate > Rounding::kMaxAudioKbps)
+            {
+                entry.bitrate = 0;
+                integrity.MarkDamaged(0);
             }
             audioKbps += entry.bitrate;
             audioRateUnknown = audioRateUnknown || entry.bitrate == 0;
