@@ -460,10 +460,16 @@ TEST(IsoAnalyse, AudioConfigs)
         // another is not read, so the entry's own fields stand.
         {"wave inside a wave", SoundEntry("mp4a", 2, 16, 48000, Box("wave", Box("wave", Esds(0x40, 96000, "\x11\x88")))),
          "AAC (0x00FF)] 2ch 48000Hz 0kbps"},
-        // An encrypted entry named by its original format.
+        // An encrypted entry named by its original format and marked.
         {"enca", SoundEntry("enca", 2, 16, 48000, Box("sinf", Box("frma", "mp4a") + Box("schm", Zeros(12))) +
                                                       Esds(0x40, 64000, "\x11\x88")),
-         "AAC (0x00FF)] 1ch 48000Hz 64kbps"},
+         "AAC (0x00FF) (chiffr\xE9)] 1ch 48000Hz 64kbps"},
+        // The same in a QuickTime sound description of version 1: its
+        // boxes start 16 bytes later.
+        {"enca of version 1", SoundEntry("enca", 2, 16, 48000, Box("sinf", Box("frma", "mp4a")) +
+                                                                  Esds(0x40, 64000, "\x11\x88"),
+                                         1, Be32(1024) + Be32(0) + Be32(2) + Be32(2)),
+         "AAC (0x00FF) (chiffr\xE9)] 1ch 48000Hz 64kbps"},
         {"an unknown entry with a control character", SoundEntry(std::string("ab\x01z", 4), 1, 16, 8000),
          "Inconnu (ab?z)] 1ch 8000Hz 0kbps"},
         // Backward-compatible SBR: AAC LC at 22050 Hz mono, its GA config
@@ -528,10 +534,10 @@ TEST(IsoAnalyse, TracksAndSubtitles)
     EXPECT_TRUE(subtitles.analysed);
     EXPECT_EQ("type=MP4 Video duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=1", subtitles.record);
     EXPECT_TRUE(subtitles.info->GetIntegrity().IsWhole());
-    // An encrypted video entry, named by its original format.
+    // An encrypted video entry, named by its original format and marked.
     TrackParts encrypted = kVideo;
     encrypted.entry = VisualEntry("encv", 640, 480, Box("sinf", Box("frma", "hvc1")));
-    EXPECT_NE(std::string::npos, RunIso(Moov({encrypted})).record.find("codec=[H.265/HEVC (4CC : hvc1)]"));
+    EXPECT_NE(std::string::npos, RunIso(Moov({encrypted})).record.find("codec=[H.265/HEVC (4CC : hvc1) (chiffr\xE9)]"));
     // mp4v holds MPEG-2 video under object type 0x61.
     TrackParts mpeg2 = kVideo;
     mpeg2.entry = VisualEntry("mp4v", 720, 576, Esds(0x61, 0, ""));

@@ -54,6 +54,22 @@ double IsoTrack::MediaSeconds() const
 
 std::string IsoTrack::VideoCodecText() const
 {
+    return MarkEncrypted(PlainVideoCodecText());
+}
+
+std::string IsoTrack::AudioCodecText() const
+{
+    return MarkEncrypted(PlainAudioCodecText());
+}
+
+// Codec texts are Latin-1, as the tables hold them.
+std::string IsoTrack::MarkEncrypted(const std::string& text) const
+{
+    return encrypted ? text + " (chiffr\xE9)" : text;
+}
+
+std::string IsoTrack::PlainVideoCodecText() const
+{
     const std::string shown = Printable(entry);
     // An mp4v entry holds any MPEG visual stream; its object type tells which.
     if (EntryIs("mp4v") && hasEsds)
@@ -73,7 +89,7 @@ std::string IsoTrack::VideoCodecText() const
     return FormatVideoCodec(FindVideoCodec(entry), shown);
 }
 
-std::string IsoTrack::AudioCodecText() const
+std::string IsoTrack::PlainAudioCodecText() const
 {
     if (EntryIs("mp4a"))
     {

@@ -419,9 +419,13 @@ bool MovieReader::ReadChunkOffsets(const IsoBox& box, Scope& scope)
 }
 
 // An encrypted entry (encv, enca) keeps the code of the codec in
-// sinf/frma; the entry's own fields and boxes are those of that codec.
+// sinf/frma; the entry's own fields and boxes, which start boxesAt bytes
+// into it, are those of that codec.
 void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track)
 {
+    if (!entry.Is("encv") && !entry.Is("enca"))
+        return;
+    track.encrypted = true;
     if (entry.DataSize() <= boxesAt)
         return;
     IsoBox inner = entry;
@@ -446,25 +450,15 @@ void MovieReader::WalkEntryBoxes(const IsoBox& entry, uint64_t boxesAt, const Bo
 
 void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
 {
-    // The fields before the boxes: 78 bytes in a visual entry, 28 in an
-    // audio entry of version 0.
-    struct Encrypted
-    {
-        const char* type;
-        uint64_t boxesAt;
-    };
-    static const Encrypted kEncrypted[] = {{"encv", 78}, {"enca", 28}};
     unsigned char bytes[64];
     Payload(entry, 0, bytes, sizeof bytes);
-    for (const Encrypted& row : kEncrypted)
-        if (entry.Is(row.type))
-            ReadOriginalFormat(entry, row.boxesAt, track);
     if (track.HandlerIs("vide"))
     {
         // reserved(6) data_reference_index(2) pre_defined(2) reserved(2)
         // pre_defined(12) width(2) height(2) ... 78 bytes before the boxes
         track.width = Be16(bytes + 24);
         track.height = Be16(bytes + 26);
+        ReadOriginalFormat(entry, 78, track);
         WalkEntryBoxes(entry, 78, kVisualEntryBoxes, track);
         return;
     }
@@ -497,6 +491,7 @@ void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
         track.floatSamples = (Be32(more + 24) & 1) != 0;
         boxesAt += 36;
     }
+    ReadOriginalFormat(entry, boxesAt, track);
     WalkEntryBoxes(entry, boxesAt, kAudioEntryBoxes, track);
 }
 
