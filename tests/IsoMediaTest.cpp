@@ -490,6 +490,10 @@ TEST(IsoAnalyse, AudioConfigs)
         // Zeroed entry fields: the rate is the media time scale (48000);
         // the channels stay unknown.
         {"zeroed entry", SoundEntry("Opus", 0, 0, 0), "Opus (0x704F)] 0ch 48000Hz 0kbps"},
+        // IAMF and MPEG-H keep their rate in their config: n/a (0), not
+        // the entry's field nor the time scale.
+        {"IAMF", SoundEntry("iamf", 0, 16, 0), "IAMF] 0ch 0Hz 0kbps"},
+        {"MPEG-H", SoundEntry("mhm1", 0, 16, 44100), "MPEG-H 3D Audio] 0ch 0Hz 0kbps"},
         // ddts: 48000 Hz, ChannelLayout 0x4F (C, L/R, Ls/Rs, LFE, Lsr/Rsr).
         {"ddts", SoundEntry("dtsh", 2, 16, 0, Box("ddts", Be32(48000) + Be32(0) + Be32(0) + "\x18" + Zeros(4) +
                                                           Be16(0x4F) + Zeros(1))),

@@ -172,10 +172,13 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 }
             }
             // AMR is mono: the entry's channel count is a fixed placeholder
-            // there. A rate the entry leaves at zero is the media time scale.
+            // there. A rate the entry leaves at zero is the media time
+            // scale, but for codecs that keep theirs in their config: n/a.
             if (track.EntryIs("samr") || track.EntryIs("sawb"))
                 entry.channels = 1;
-            if (entry.sampleRate == 0 && track.mediaScale <= kMaxSampleRate)
+            if (track.RateInConfig())
+                entry.sampleRate = 0;
+            else if (entry.sampleRate == 0 && track.mediaScale <= kMaxSampleRate)
                 entry.sampleRate = track.mediaScale;
             uint16_t tag;
             uint16_t channels;

@@ -137,11 +137,18 @@ std::string IsoTrack::PlainAudioCodecText() const
     static const Named kNamed[] = {
         {"ec-3", "E-AC-3"}, {"alac", "ALAC"},       {"samr", "AMR-NB"}, {"sawb", "AMR-WB"},
         {"ac-4", "AC-4"},   {"ima4", "IMA4 ADPCM"}, {"Qclp", "QCELP"},  {"sqcp", "QCELP"},
+        {"iamf", "IAMF"},   {"mha1", "MPEG-H 3D Audio"}, {"mha2", "MPEG-H 3D Audio"},
+        {"mhm1", "MPEG-H 3D Audio"}, {"mhm2", "MPEG-H 3D Audio"},
     };
     for (const Named& row : kNamed)
         if (EntryIs(row.code))
             return row.name;
     return "Inconnu (" + Printable(entry) + ")";
+}
+
+bool IsoTrack::RateInConfig() const
+{
+    return EntryIs("iamf") || EntryIs("mha1") || EntryIs("mha2") || EntryIs("mhm1") || EntryIs("mhm2");
 }
 
 bool IsoTrack::IsMpegAudio() const

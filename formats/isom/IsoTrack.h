@@ -55,6 +55,9 @@ struct IsoTrack
     // The codec's text, marked when the samples are encrypted.
     std::string VideoCodecText() const;
     std::string AudioCodecText() const;
+    // IAMF and MPEG-H 3D Audio: the entry's rate is no rate, and the time
+    // scale need not be one; the rate is in the codec's own config.
+    bool RateInConfig() const;
     // MPEG audio: mp4a of object type 0x69 or 0x6B, or ".mp3".
     bool IsMpegAudio() const;
     // Codecs whose bitrate follows from rate, channels and sample width.
