@@ -450,7 +450,8 @@ TEST(MatroskaAnalyse, TimestampScaleAndMissingValues)
         {"scale of 10 ms", scaled + audio, true, "audio=[Vorbis] 2ch 44100Hz"},
         {"no duration", El(kInfo, Uint(kTimestampScale, 1000000)) + audio, false, ""},
         {"no tracks", Info(5000) + Cluster(), false, ""},
-        {"subtitles alone", Info(5000) + El(kTracks, SubtitleEntry(1, "S_TEXT/UTF8")), false, ""},
+        {"subtitles alone", Info(5000) + El(kTracks, SubtitleEntry(1, "S_TEXT/UTF8")), true,
+         "type=Matroska Video duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=1"},
         // Tracks come before the Cluster; what follows it is never read.
         {"tracks after the first cluster", Info(5000) + Cluster() + audio, false, ""},
         // Channels and rate default to 1 and 8000 Hz.
@@ -921,6 +922,13 @@ TEST(MatroskaHostile, ValuesStaySane)
         }
     close(fd);
 
+    // Whole Tracks that hold no track: the type, and no stream.
+    TestFiles::WriteFile(path, Header("matroska") + El(kSegment, Info(5000) + El(kTracks, "") + Cluster()));
+    const Checked empty = CheckMatroskaFile(path);
+    EXPECT_TRUE(empty.analysed);
+    EXPECT_STREQ("Matroska Video", empty.info->GetType());
+    EXPECT_TRUE(empty.info->GetIntegrity().HasNoStream());
+
     // A Duration of 10^9 s in a small file: the last Cluster gives the
     // time instead, and the file is marked.
     const std::string tracks = El(kTracks, AudioEntry(1, "A_OPUS", 48000, 2));
@@ -930,4 +938,12 @@ TEST(MatroskaHostile, ValuesStaySane)
     EXPECT_TRUE(run.analysed);
     EXPECT_EQ(5u, run.info->GetAudioDuration(0));
     EXPECT_TRUE(run.info->GetIntegrity().IsDamaged());
+    // Without a Cluster to ask, the tracks are reported, their duration
+    // unknown.
+    TestFiles::WriteFile(path, Header("webm") + Id(kSegment) + kUnknownSize + Info(1e12) + tracks);
+    const Checked unknown = CheckMatroskaFile(path);
+    EXPECT_TRUE(unknown.analysed);
+    EXPECT_EQ(1u, unknown.info->GetAudioTrackCount());
+    EXPECT_EQ(0u, unknown.info->GetAudioDuration(0));
+    EXPECT_TRUE(unknown.info->GetIntegrity().IsDamaged());
 }

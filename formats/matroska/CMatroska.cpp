@@ -133,7 +133,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
     // its place, and the file is marked.
     Integrity& integrity = info->GetIntegrity();
     const double longest = static_cast<double>(segment->DeclaredLength()) / Rounding::kMinBytesPerSecond;
-    if (segment->hasDuration && segment->duration > longest)
+    const bool durationRefused = segment->hasDuration && segment->duration > longest;
+    if (durationRefused)
     {
         segment->hasDuration = false;
         segment->duration = 0.0;
@@ -148,19 +149,30 @@ bool CMatroska::Analyse(AnalysisProgress*)
     // Every track needs a duration: the Segment's, its DURATION tag, or,
     // where neither is written (a recorder that streams its output), the
     // time of the last block of the last Cluster.
-    // Subtitles alone (a .mks file) make neither a video nor an audio file.
     const std::vector<MatroskaTrack>& tracks = segment->tracks;
     bool anyMedia = false;
     for (const MatroskaTrack& track : tracks)
     {
         const bool media = track.type == MatroskaTrack::kVideo || track.type == MatroskaTrack::kAudio;
         const bool tagged = tagSeconds(segment->StatisticsOf(track.uid)) > 0.0;
-        if (media && !segment->hasDuration && !tagged && !segment->durationMeasured && !segment->MeasureDuration())
+        // A refused Duration leaves the duration unknown, the tracks known.
+        if (media && !segment->hasDuration && !tagged && !segment->durationMeasured && !segment->MeasureDuration() &&
+            !durationRefused)
             return false;
         anyMedia = anyMedia || media;
     }
+    // Whole Tracks with neither video nor audio: subtitles alone (a .mks
+    // file) are reported with them; no track at all, as such.
     if (!anyMedia)
-        return false;
+    {
+        for (const MatroskaTrack& track : tracks)
+            if (track.IsSubtitle())
+                ++info->subtitleCount;
+        if (info->subtitleCount == 0)
+            integrity.MarkNoStream();
+        info->SetType(docType == "webm" ? "WebM Video" : "Matroska Video");
+        return true;
+    }
     bool hasVideo = false;
     uint64_t videoBps = 0;
     bool videoBpsKnown = false;
@@ -194,7 +206,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
         {
             hasVideo = true;
             // A duration too long for the field stays 0.
-            info->SetDuration(Rounding::VideoSeconds(seconds, seconds > 0.0 && seconds < 0.5));
+            // A video whose duration is refused is still there: 1 s.
+            info->SetDuration(Rounding::VideoSeconds(seconds, (seconds > 0.0 && seconds < 0.5) || durationRefused));
             info->SetWidth(Rounding::Fit32(track.width));
             info->SetHeight(Rounding::Fit32(track.height));
             // DefaultDuration is the nanoseconds of one frame.
