@@ -174,43 +174,17 @@ Outcome RunIso(const std::string& bytes)
     return RunIsoFile(file.path);
 }
 
-// A run that keeps the whole record: its values and its integrity.
-struct Checked
-{
-    bool analysed = false;
-    std::string record;
-    std::unique_ptr<CMediaInfo> info;
-};
+using Checked = TestFiles::CheckedRun;
 
 Checked CheckIsoFile(const std::string& path)
 {
-    Checked run;
-    run.info.reset(new CMediaInfo);
-    const TestFiles::OpenedFile file(path);
-    CIsoMedia format(run.info.get());
-    run.analysed = file.IsOpen() && format.Claim(file.Head()) && format.Analyse(nullptr);
-    run.record = TestFiles::Summary(*run.info);
-    return run;
+    return TestFiles::CheckFormat<CIsoMedia>(path);
 }
 
 Checked CheckIso(const std::string& bytes)
 {
     const ScratchFile file("crafted.mp4", bytes);
     return CheckIsoFile(file.path);
-}
-
-// Values a file of fileBytes can hold: no duration longer than its bytes
-// last at 32 bit/s, no audio bitrate over 1 Gbit/s, no channel count or
-// rate past what a real stream has.
-void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where)
-{
-    const uint64_t longest = fileBytes / 4 + 1;
-    EXPECT_LE(info.GetDuration(), longest) << where;
-    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
-    {
-        EXPECT_LE(info.GetAudioDuration(i), longest) << where;
-        EXPECT_LE(info.GetAudioBitrate(i), 1000000u) << where;
-    }
 }
 
 // A sparse file: head at 0, then each piece at its offset, holes between.
@@ -858,7 +832,7 @@ TEST(IsoHostile, ValuesStaySane)
     {
         ASSERT_EQ(0, truncate(file.path.c_str(), static_cast<off_t>(n)));
         const Checked run = CheckIsoFile(file.path);
-        ExpectSane(*run.info, bytes.size(), "cut at " + std::to_string(n));
+        TestFiles::ExpectSane(*run.info, bytes.size(), "cut at " + std::to_string(n));
     }
     TestFiles::WriteFile(file.path, bytes);
     const int fd = open(file.path.c_str(), O_WRONLY);
@@ -867,7 +841,7 @@ TEST(IsoHostile, ValuesStaySane)
     {
         const char flipped = static_cast<char>(~bytes[i]);
         ASSERT_EQ(1, pwrite(fd, &flipped, 1, static_cast<off_t>(i)));
-        ExpectSane(*CheckIsoFile(file.path).info, bytes.size(), "flipped at " + std::to_string(i));
+        TestFiles::ExpectSane(*CheckIsoFile(file.path).info, bytes.size(), "flipped at " + std::to_string(i));
         ASSERT_EQ(1, pwrite(fd, &bytes[i], 1, static_cast<off_t>(i)));
     }
     for (size_t i = moovAt + 8; i + 4 <= moovEnd; i += 4)
@@ -875,7 +849,7 @@ TEST(IsoHostile, ValuesStaySane)
         {
             const std::string field = Be32(value);
             ASSERT_EQ(4, pwrite(fd, field.data(), 4, static_cast<off_t>(i)));
-            ExpectSane(*CheckIsoFile(file.path).info, bytes.size(),
+            TestFiles::ExpectSane(*CheckIsoFile(file.path).info, bytes.size(),
                        "field at " + std::to_string(i) + " set to " + std::to_string(value));
             ASSERT_EQ(4, pwrite(fd, bytes.data() + i, 4, static_cast<off_t>(i)));
         }

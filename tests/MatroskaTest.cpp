@@ -855,33 +855,11 @@ TEST(MatroskaAnalyse, FlippedBytesInTheHeaders)
 
 namespace
 {
-struct Checked
-{
-    bool analysed = false;
-    std::unique_ptr<CMediaInfo> info;
-};
+using Checked = TestFiles::CheckedRun;
 
 Checked CheckMatroskaFile(const std::string& path)
 {
-    Checked run;
-    run.info.reset(new CMediaInfo);
-    const TestFiles::OpenedFile file(path);
-    CMatroska format(run.info.get());
-    run.analysed = file.IsOpen() && format.Claim(file.Head()) && format.Analyse(nullptr);
-    return run;
-}
-
-// Values a file of fileBytes can hold: no duration longer than its bytes
-// last at 32 bit/s, no audio bitrate over 1 Gbit/s.
-void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where)
-{
-    const uint64_t longest = fileBytes / 4 + 1;
-    EXPECT_LE(info.GetDuration(), longest) << where;
-    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
-    {
-        EXPECT_LE(info.GetAudioDuration(i), longest) << where;
-        EXPECT_LE(info.GetAudioBitrate(i), 1000000u) << where;
-    }
+    return TestFiles::CheckFormat<CMatroska>(path);
 }
 }
 
@@ -898,7 +876,7 @@ TEST(MatroskaHostile, ValuesStaySane)
     for (size_t n = 0; n < cluster + 64; n += 3)
     {
         TestFiles::WriteFile(path, bytes.substr(0, n));
-        ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "cut at " + std::to_string(n));
+        TestFiles::ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "cut at " + std::to_string(n));
     }
     const size_t segment = bytes.find("\x18\x53\x80\x67");
     TestFiles::WriteFile(path, bytes);
@@ -908,7 +886,7 @@ TEST(MatroskaHostile, ValuesStaySane)
     {
         const char flipped = static_cast<char>(~bytes[i]);
         ASSERT_EQ(1, pwrite(fd, &flipped, 1, static_cast<off_t>(i)));
-        ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "flipped at " + std::to_string(i));
+        TestFiles::ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "flipped at " + std::to_string(i));
         ASSERT_EQ(1, pwrite(fd, &bytes[i], 1, static_cast<off_t>(i)));
     }
     for (size_t i = segment; i + 4 <= cluster; ++i)
@@ -916,7 +894,7 @@ TEST(MatroskaHostile, ValuesStaySane)
         {
             const std::string field = ByteString::Be32(value);
             ASSERT_EQ(4, pwrite(fd, field.data(), 4, static_cast<off_t>(i)));
-            ExpectSane(*CheckMatroskaFile(path).info, bytes.size(),
+            TestFiles::ExpectSane(*CheckMatroskaFile(path).info, bytes.size(),
                        "field at " + std::to_string(i) + " set to " + std::to_string(value));
             ASSERT_EQ(4, pwrite(fd, bytes.data() + i, 4, static_cast<off_t>(i)));
         }
