@@ -143,6 +143,9 @@ std::string Moov(const std::vector<TrackParts>& tracks, const std::string& more 
     return Box("moov", content + more);
 }
 
+// A movie whose type is known and whose tracks are not.
+const char* kNoStreamRecord = "type=MP4 Video duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0";
+
 const char* kMovieRecord =
     "type=MP4 Video duration=10 640x480 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=20000 subtitles=0\n"
     "audio=[AAC (0x00FF)] 2ch 48000Hz 128kbps 10s";
@@ -169,6 +172,30 @@ Outcome RunIso(const std::string& bytes)
 {
     const ScratchFile file("crafted.mp4", bytes);
     return RunIsoFile(file.path);
+}
+
+using Checked = TestFiles::CheckedRun;
+
+Checked CheckIsoFile(const std::string& path)
+{
+    return TestFiles::CheckFormat<CIsoMedia>(path);
+}
+
+Checked CheckIso(const std::string& bytes)
+{
+    const ScratchFile file("crafted.mp4", bytes);
+    return CheckIsoFile(file.path);
+}
+
+// A sparse file: head at 0, then each piece at its offset, holes between.
+void WriteSparse(const std::string& path, const std::vector<std::pair<uint64_t, std::string>>& pieces)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_LE(0, fd);
+    for (const auto& piece : pieces)
+        ASSERT_EQ(static_cast<ssize_t>(piece.second.size()),
+                  pwrite(fd, piece.second.data(), piece.second.size(), static_cast<off_t>(piece.first)));
+    close(fd);
 }
 }
 
@@ -407,12 +434,48 @@ TEST(IsoAnalyse, AudioConfigs)
         // another is not read, so the entry's own fields stand.
         {"wave inside a wave", SoundEntry("mp4a", 2, 16, 48000, Box("wave", Box("wave", Esds(0x40, 96000, "\x11\x88")))),
          "AAC (0x00FF)] 2ch 48000Hz 0kbps"},
-        // An encrypted entry named by its original format.
+        // An encrypted entry named by its original format and marked.
         {"enca", SoundEntry("enca", 2, 16, 48000, Box("sinf", Box("frma", "mp4a") + Box("schm", Zeros(12))) +
                                                       Esds(0x40, 64000, "\x11\x88")),
-         "AAC (0x00FF)] 1ch 48000Hz 64kbps"},
+         "AAC (0x00FF) (chiffr\xE9)] 1ch 48000Hz 64kbps"},
+        // The same in a QuickTime sound description of version 1: its
+        // boxes start 16 bytes later.
+        {"enca of version 1", SoundEntry("enca", 2, 16, 48000, Box("sinf", Box("frma", "mp4a")) +
+                                                                  Esds(0x40, 64000, "\x11\x88"),
+                                         1, Be32(1024) + Be32(0) + Be32(2) + Be32(2)),
+         "AAC (0x00FF) (chiffr\xE9)] 1ch 48000Hz 64kbps"},
         {"an unknown entry with a control character", SoundEntry(std::string("ab\x01z", 4), 1, 16, 8000),
          "Inconnu (ab?z)] 1ch 8000Hz 0kbps"},
+        // Backward-compatible SBR: AAC LC at 22050 Hz mono, its GA config
+        // (3 bits), then the sync word 0x2B7, type 5, sbrPresentFlag and
+        // the output rate index 4 (44100 Hz).
+        {"HE-AAC after the core config", SoundEntry("mp4a", 1, 16, 22050, Esds(0x40, 0, "\x13\x88\x56\xE5\xA0")),
+         "AAC (0x00FF)] 1ch 44100Hz 0kbps"},
+        // The same, then the sync word 0x548 and psPresentFlag: stereo out.
+        {"HE-AAC v2 after the core config",
+         SoundEntry("mp4a", 1, 16, 22050, Esds(0x40, 0, "\x13\x88\x56\xE5\xA5\x48\x80")),
+         "AAC (0x00FF)] 2ch 44100Hz 0kbps"},
+        // An escaped object type (31, then 6 bits: 42), 48000 Hz, stereo.
+        {"escaped object type", SoundEntry("mp4a", 2, 16, 44100, Esds(0x40, 0, "\xF9\x46\x40")),
+         "AAC (0x00FF)] 2ch 48000Hz 0kbps"},
+        // AMR is mono whatever the entry says.
+        {"AMR-NB", SoundEntry("samr", 2, 16, 8000), "AMR-NB] 1ch 8000Hz 0kbps"},
+        {"AMR-WB", SoundEntry("sawb", 2, 16, 16000), "AMR-WB] 1ch 16000Hz 0kbps"},
+        // Zeroed entry fields: the rate is the media time scale (48000);
+        // the channels stay unknown.
+        {"zeroed entry", SoundEntry("Opus", 0, 0, 0), "Opus (0x704F)] 0ch 48000Hz 0kbps"},
+        // IAMF and MPEG-H keep their rate in their config: n/a (0), not
+        // the entry's field nor the time scale.
+        {"IAMF", SoundEntry("iamf", 0, 16, 0), "IAMF] 0ch 0Hz 0kbps"},
+        {"MPEG-H", SoundEntry("mhm1", 0, 16, 44100), "MPEG-H 3D Audio] 0ch 0Hz 0kbps"},
+        // ddts: 48000 Hz, ChannelLayout 0x4F (C, L/R, Ls/Rs, LFE, Lsr/Rsr).
+        {"ddts", SoundEntry("dtsh", 2, 16, 0, Box("ddts", Be32(48000) + Be32(0) + Be32(0) + "\x18" + Zeros(4) +
+                                                          Be16(0x4F) + Zeros(1))),
+         "DTS (Dolby) (0x2001)] 8ch 48000Hz 0kbps"},
+        // dmlp: rate code 1 (96000 Hz), 8-channel assignment 0x4F (L/R, C,
+        // LFE, Ls/Rs, Lrs/Rrs).
+        {"dmlp", SoundEntry("mlpa", 2, 16, 0, Box("dmlp", Be32(1u << 28 | 0xFu << 15 | 0x4F) + Zeros(6))),
+         "Inconnu (mlpa)] 8ch 96000Hz 0kbps"},
     };
     for (const Case& c : cases)
     {
@@ -444,12 +507,15 @@ TEST(IsoAnalyse, TracksAndSubtitles)
               "audio=[AAC (0x00FF)] 2ch 48000Hz 128kbps 10s",
               outcome.record);
 
-    // A movie with neither video nor audio gives nothing to report.
-    EXPECT_FALSE(RunIso(Ftyp("isom") + Moov({text})).analysed);
-    // An encrypted video entry, named by its original format.
+    // A movie of subtitles only is reported with them.
+    const Checked subtitles = CheckIso(Ftyp("isom") + Moov({text}));
+    EXPECT_TRUE(subtitles.analysed);
+    EXPECT_EQ("type=MP4 Video duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=1", subtitles.record);
+    EXPECT_TRUE(subtitles.info->GetIntegrity().IsWhole());
+    // An encrypted video entry, named by its original format and marked.
     TrackParts encrypted = kVideo;
     encrypted.entry = VisualEntry("encv", 640, 480, Box("sinf", Box("frma", "hvc1")));
-    EXPECT_NE(std::string::npos, RunIso(Moov({encrypted})).record.find("codec=[H.265/HEVC (4CC : hvc1)]"));
+    EXPECT_NE(std::string::npos, RunIso(Moov({encrypted})).record.find("codec=[H.265/HEVC (4CC : hvc1) (chiffr\xE9)]"));
     // mp4v holds MPEG-2 video under object type 0x61.
     TrackParts mpeg2 = kVideo;
     mpeg2.entry = VisualEntry("mp4v", 720, 576, Esds(0x61, 0, ""));
@@ -543,6 +609,106 @@ TEST(IsoAnalyse, Fragments)
               RunIso(Ftyp("iso5") + Moov({video}, Box("mvex", mvex)) + liar).record.find("duration=0 "));
 }
 
+TEST(IsoAnalyse, FragmentedMovieDurations)
+{
+    // The moov's samples are none; its tkhd says 5 s, the fragments 10 s
+    // (250 × 512 at 12800).
+    TrackParts video = kVideo;
+    video.headerDuration = 5000;
+    video.mediaDuration = 0;
+    video.sizes = Stsz(0, 0);
+    const std::string trex = Box("trex", Full() + Be32(1) + Be32(1) + Be32(512) + Be32(1000) + Be32(0));
+    std::string fragments;
+    for (int i = 0; i < 5; ++i)
+        fragments += Box("moof", Box("mfhd", Full() + Be32(i + 1)) +
+                                     Box("traf", Box("tfhd", Full(0, 0x20000) + Be32(1)) +
+                                                     Box("trun", Full(0, 0) + Be32(50)))) +
+                     Box("mdat", Zeros(16));
+    // 250 × 1000 bytes over 10 s.
+    EXPECT_EQ("type=MP4 Video duration=10 640x480 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=200 subtitles=0",
+              CheckIso(Ftyp("iso5") + Moov({video}, Box("mvex", trex)) + fragments).record);
+    // The movie extends header (16.35 s) over both.
+    EXPECT_NE(std::string::npos,
+              CheckIso(Ftyp("iso5") + Moov({video}, Box("mvex", Box("mehd", Full() + Be32(16350)) + trex)) + fragments)
+                  .record.find("duration=16 "));
+    // An init segment: no fragment follows. The video is there, its frame
+    // rate from the default sample duration of trex (12800 / 512).
+    video.headerDuration = 0;
+    const Checked init = CheckIso(Ftyp("iso6") + Moov({video}, Box("mvex", trex)));
+    EXPECT_TRUE(init.analysed);
+    EXPECT_EQ("type=MP4 Video duration=1 640x480 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=0 subtitles=0",
+              init.record);
+}
+
+TEST(IsoAnalyse, NoUsableStream)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a movie with no track", Ftyp("isom") + Box("moov", Mvhd(1000, 10000)) + Box("mdat", Zeros(100))},
+        {"a track with no sample entry", Ftyp("isom") + Box("moov", Mvhd(1000, 10000) +
+                                                                        Box("trak", Tkhd(1, 10000) +
+                                                                                        Box("mdia", Mdhd(1000, 10000) +
+                                                                                                        Hdlr("vide"))))},
+        // A media segment: its moov is in the init segment.
+        {"a media segment", Box("styp", "msdh" + Be32(0) + "msdh" + "dash") +
+                                Box("moof", Box("mfhd", Full() + Be32(1)) +
+                                                Box("traf", Box("tfhd", Full(0, 0x20000) + Be32(1)))) +
+                                Box("mdat", Zeros(64))},
+        {"a segment that starts with its fragment",
+         Box("moof", Box("mfhd", Full() + Be32(1))) + Box("mdat", Zeros(64))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Checked run = CheckIso(c.bytes);
+        EXPECT_TRUE(run.analysed);
+        EXPECT_EQ(kNoStreamRecord, run.record);
+        EXPECT_TRUE(run.info->GetIntegrity().HasNoStream());
+    }
+    // A file type and media data but no movie: an image or no movie at all.
+    EXPECT_FALSE(CheckIso(Ftyp("heic") + Box("mdat", Zeros(100))).analysed);
+}
+
+TEST(IsoAnalyse, WitnessesThatAgree)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t movieDuration;  // mvhd, at 1000
+        uint32_t headerDuration;  // tkhd, at 1000
+        uint32_t mediaScale;
+        uint32_t mediaDuration;
+        const char* duration;
+        bool damaged;
+    };
+    const Case cases[] = {
+        // tkhd alone against mdhd and mvhd, which agree on 10 s.
+        {"tkhd overwritten", 10000, 0xFFFFFFFE, 12800, 128000, "duration=10 ", false},
+        {"tkhd of 2^31", 10000, 0x80000000, 12800, 128000, "duration=10 ", false},
+        // Edits that cut the media: tkhd and mvhd agree.
+        {"tkhd shorter by its edits", 8000, 8000, 12800, 128000, "duration=8 ", false},
+        // Each says something else, and every one is longer than the
+        // file's bytes can last: none is believed.
+        {"no witness survives", 0x7FFFFFFF, 0xFFFFFFFE, 1, 0x7FFFFFFF, "duration=1 ", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TrackParts video = kVideo;
+        video.headerDuration = c.headerDuration;
+        video.scale = c.mediaScale;
+        video.mediaDuration = c.mediaDuration;
+        std::string moov = Mvhd(1000, c.movieDuration) + Trak(video);
+        const Checked run = CheckIso(Ftyp("isom") + Box("moov", moov));
+        EXPECT_NE(std::string::npos, run.record.find(c.duration)) << run.record;
+        EXPECT_EQ(c.damaged, run.info->GetIntegrity().IsDamaged());
+    }
+}
+
 // ---- hostile sizes: bounded time and memory, no crash ----
 
 TEST(IsoAnalyse, AbsurdSizes)
@@ -551,9 +717,12 @@ TEST(IsoAnalyse, AbsurdSizes)
     // A top-level box that claims 2^63 bytes is cut at the end of the file.
     EXPECT_EQ(kMovieRecord, RunIso(Ftyp("isom") + moov + Be32(1) + "mdat" + Be64(1ull << 63) + Zeros(16)).record);
     EXPECT_FALSE(RunIso(Ftyp("isom") + Be32(1) + "mdat" + Be64(1ull << 63) + moov).analysed);
-    // Inside the moov, a child that claims more than its parent ends the walk there.
+    // Inside the moov, a child that claims more than its parent ends the
+    // walk there: no track is left, and the movie says so.
     const std::string bigChild = Box("moov", Mvhd(1000, 10000) + Be32(1) + "trak" + Be64(1ull << 63) + Trak(kVideo));
-    EXPECT_FALSE(RunIso(Ftyp("isom") + bigChild).analysed);
+    const Checked noTrack = CheckIso(Ftyp("isom") + bigChild);
+    EXPECT_EQ(kNoStreamRecord, noTrack.record);
+    EXPECT_TRUE(noTrack.info->GetIntegrity().HasNoStream());
     // Sizes below the header's own size.
     for (uint32_t size : {2u, 7u})
         EXPECT_FALSE(RunIso(Ftyp("isom") + Be32(size) + "moov" + moov.substr(8)).analysed) << size;
@@ -577,6 +746,126 @@ TEST(IsoAnalyse, DeepNestingAndManyBoxes)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(RunIso(Ftyp("isom") + many + Moov({kVideo})).analysed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+namespace
+{
+std::string LargeHeader(const std::string& type, uint64_t size)
+{
+    return Be32(1) + type + Be64(size);
+}
+}
+
+// Counts that the file declares cost no time: a track run claiming 2^28
+// or 2^32 - 1 samples of 8 bytes (the run in a sparse file of 2 or 32 GiB),
+// 1,024 tracks whose sample size tables hold 2^22 entries each (16 GiB).
+TEST(IsoAnalyse, DeclaredCountsCostNoTime)
+{
+    TrackParts video = kVideo;
+    video.headerDuration = 0;
+    video.mediaDuration = 0;
+    video.sizes = Stsz(0, 0);
+    const std::string trex = Box("trex", Full() + Be32(1) + Be32(1) + Be32(512) + Be32(1000) + Be32(0));
+    const std::string head = Ftyp("iso5") + Moov({video}, Box("mvex", trex));
+    const std::string tfhd = Box("tfhd", Full(0, 0x20000) + Be32(1));
+    for (uint64_t count : {1ull << 28, 0xFFFFFFFFull})
+    {
+        SCOPED_TRACE(count);
+        const uint64_t trun = 16 + 8 + count * 8;
+        const uint64_t traf = 16 + tfhd.size() + trun;
+        const uint64_t moof = 16 + traf;
+        const ScratchFile file("runs.mp4", "");
+        WriteSparse(file.path, {{0, head + LargeHeader("moof", moof) + LargeHeader("traf", traf) + tfhd +
+                                        LargeHeader("trun", trun) + Full(0, 0x300) + Be32(static_cast<uint32_t>(count))},
+                                {head.size() + moof - 1, std::string(1, '\0')}});
+        const auto start = std::chrono::steady_clock::now();
+        const Checked run = CheckIsoFile(file.path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        EXPECT_TRUE(run.analysed);
+        // The run is not counted: the rate is trex's, not millions of fps.
+        EXPECT_NE(std::string::npos, run.record.find("fps=25.000")) << run.record;
+    }
+
+    const uint64_t entries = 1u << 22;
+    const std::string stsd = Box("stsd", Full() + Be32(1) + VisualEntry("avc1", 640, 480));
+    const uint64_t stsz = 16 + 12 + entries * 4;
+    const uint64_t stbl = 16 + stsd.size() + stsz;
+    const uint64_t minf = 16 + stbl;
+    const std::string media = Mdhd(12800, 128000) + Hdlr("vide");
+    const uint64_t mdia = 16 + media.size() + minf;
+    const std::string tkhd = Tkhd(1, 10000);
+    const uint64_t trak = 16 + tkhd.size() + mdia;
+    const std::string mvhd = Mvhd(1000, 10000);
+    const uint64_t tracks = 1024;
+    const uint64_t moov = 16 + mvhd.size() + tracks * trak;
+    const std::string ftyp = Ftyp("isom");
+    std::vector<std::pair<uint64_t, std::string>> pieces = {{0, ftyp + LargeHeader("moov", moov) + mvhd}};
+    uint64_t at = ftyp.size() + 16 + mvhd.size();
+    for (uint64_t i = 0; i < tracks; ++i, at += trak)
+        pieces.push_back({at, LargeHeader("trak", trak) + tkhd + LargeHeader("mdia", mdia) + media +
+                                  LargeHeader("minf", minf) + LargeHeader("stbl", stbl) + stsd +
+                                  LargeHeader("stsz", stsz) + Full() + Be32(0) + Be32(entries)});
+    pieces.push_back({at - 1, std::string(1, '\0')});
+    const ScratchFile file("tracks.mp4", "");
+    WriteSparse(file.path, pieces);
+    const auto start = std::chrono::steady_clock::now();
+    const Checked run = CheckIsoFile(file.path);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_TRUE(run.analysed);
+    EXPECT_NE(std::string::npos, run.record.find("duration=10 640x480")) << run.record;
+}
+
+// Values that no file can hold, never printed: cut at every length,
+// each byte inverted, each 32-bit field of the movie box set to 0,
+// 0x7FFFFFFF, 0x80000000 and 0xFFFFFFFF. A sample table of more samples
+// than the file has bytes is not believed, and the file is marked.
+TEST(IsoHostile, ValuesStaySane)
+{
+    const std::string bytes = TestFiles::ReadFile(TestFiles::Data("iso/h264-aac-faststart.mp4"));
+    const size_t moovAt = bytes.find("moov") - 4;
+    const size_t moovEnd = moovAt + (static_cast<unsigned char>(bytes[moovAt]) << 24 |
+                                     static_cast<unsigned char>(bytes[moovAt + 1]) << 16 |
+                                     static_cast<unsigned char>(bytes[moovAt + 2]) << 8 |
+                                     static_cast<unsigned char>(bytes[moovAt + 3]));
+    const ScratchFile file("hostile.mp4", bytes);
+    for (size_t n = 0; n < bytes.size(); n += 7)
+    {
+        ASSERT_EQ(0, truncate(file.path.c_str(), static_cast<off_t>(n)));
+        const Checked run = CheckIsoFile(file.path);
+        TestFiles::ExpectSane(*run.info, bytes.size(), "cut at " + std::to_string(n));
+    }
+    TestFiles::WriteFile(file.path, bytes);
+    const int fd = open(file.path.c_str(), O_WRONLY);
+    ASSERT_LE(0, fd);
+    for (size_t i = moovAt; i < moovEnd; ++i)
+    {
+        const char flipped = static_cast<char>(~bytes[i]);
+        ASSERT_EQ(1, pwrite(fd, &flipped, 1, static_cast<off_t>(i)));
+        TestFiles::ExpectSane(*CheckIsoFile(file.path).info, bytes.size(), "flipped at " + std::to_string(i));
+        ASSERT_EQ(1, pwrite(fd, &bytes[i], 1, static_cast<off_t>(i)));
+    }
+    for (size_t i = moovAt + 8; i + 4 <= moovEnd; i += 4)
+        for (uint32_t value : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+        {
+            const std::string field = Be32(value);
+            ASSERT_EQ(4, pwrite(fd, field.data(), 4, static_cast<off_t>(i)));
+            TestFiles::ExpectSane(*CheckIsoFile(file.path).info, bytes.size(),
+                       "field at " + std::to_string(i) + " set to " + std::to_string(value));
+            ASSERT_EQ(4, pwrite(fd, bytes.data() + i, 4, static_cast<off_t>(i)));
+        }
+    close(fd);
+
+    TrackParts video = kVideo;
+    video.sizes = Stsz(7, 0x7FFFFFFF);
+    const Checked unbacked = CheckIso(Ftyp("isom") + Moov({video}));
+    EXPECT_NE(std::string::npos, unbacked.record.find("fps=nan")) << unbacked.record;
+    EXPECT_TRUE(unbacked.info->GetIntegrity().IsDamaged());
+    EXPECT_TRUE(CheckIso(Ftyp("isom") + Moov({kVideo})).info->GetIntegrity().IsWhole());
+    // Cut inside its media data: the record is the whole file's, and the
+    // bytes missing are those the mdat declares past the end.
+    const Checked cut = CheckIso(bytes.substr(0, moovEnd + 100));
+    EXPECT_TRUE(cut.info->GetIntegrity().IsCut());
+    EXPECT_EQ(bytes.size() - moovEnd - 100, cut.info->GetIntegrity().BytesMissing());
 }
 
 // A sparse file of 5 GiB whose moov follows a 64-bit mdat: only the headers
@@ -621,10 +910,11 @@ TEST(IsoAnalyse, CutAtEveryLength)
         {
             ASSERT_EQ(whole.record, cut.record) << "cut at " << n;
         }
-        else if (cut.analysed)
+        else if (cut.analysed && cut.record != kNoStreamRecord)
         {
-            // Every value that a cut file gives is the whole file's, or
-            // shown as unknown (a frame rate of n/a, a bitrate of 0);
+            // A cut movie box may leave no whole track: the file is then
+            // reported with none. Every value that a cut file gives is the
+            // whole file's, or shown as unknown (a frame rate of n/a, a bitrate of 0);
             // every audio track it lists is the whole file's.
             std::istringstream cutFields(cut.record.substr(0, cut.record.find('\n')));
             std::istringstream wholeFields(whole.record.substr(0, whole.record.find('\n')));

@@ -2,6 +2,7 @@
 // on files built element by element.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,18 +283,18 @@ TEST(MatroskaFixtures, RecordsMatchTheFiles)
     }
 }
 
-TEST(MatroskaFixtures, LiveRecordingWithoutDurationIsNotReported)
+TEST(MatroskaFixtures, LiveRecordingWithoutDurationLastsToItsLastBlock)
 {
-    // ffmpeg writing to a pipe: no Duration anywhere, so no duration to
-    // state; the file is still Matroska's, and no other format takes it.
+    // ffmpeg writing to a pipe: no Duration, no Cues, Clusters of unknown
+    // size, as a browser's MediaRecorder writes them. The last Cluster at
+    // the end of the file tells how long it plays (ffprobe and mediainfo
+    // give no duration; both read 25 fps, 2 channels at 48 kHz).
     const std::string path = TestFiles::Data("matroska/live.webm");
     const Outcome outcome = RunMatroskaFile(path);
-    EXPECT_TRUE(outcome.opened);
-    EXPECT_FALSE(outcome.analysed);
-    CMediaInfo* info = nullptr;
-    EXPECT_FALSE(TestFiles::Analyse(path, info));
-    EXPECT_STREQ("", info->GetType());
-    delete info;
+    EXPECT_TRUE(outcome.analysed);
+    EXPECT_EQ("type=WebM Video duration=2 64x48 fps=25.000 codec=[VP8 (4CC : V_VP8)] video=0 subtitles=0\n"
+              "audio=[Opus (0x704F)] 2ch 48000Hz 0kbps 2s",
+              outcome.record);
 }
 
 TEST(MatroskaFixtures, TextReportOfAFile)
@@ -448,7 +450,8 @@ TEST(MatroskaAnalyse, TimestampScaleAndMissingValues)
         {"scale of 10 ms", scaled + audio, true, "audio=[Vorbis] 2ch 44100Hz"},
         {"no duration", El(kInfo, Uint(kTimestampScale, 1000000)) + audio, false, ""},
         {"no tracks", Info(5000) + Cluster(), false, ""},
-        {"subtitles alone", Info(5000) + El(kTracks, SubtitleEntry(1, "S_TEXT/UTF8")), false, ""},
+        {"subtitles alone", Info(5000) + El(kTracks, SubtitleEntry(1, "S_TEXT/UTF8")), true,
+         "type=Matroska Video duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=1"},
         // Tracks come before the Cluster; what follows it is never read.
         {"tracks after the first cluster", Info(5000) + Cluster() + audio, false, ""},
         // Channels and rate default to 1 and 8000 Hz.
@@ -555,6 +558,109 @@ TEST(MatroskaAnalyse, LiveRecordingWithUnknownSizes)
     const std::string openTracks = Header("webm") + Id(kSegment) + kUnknownSize + Info(10500) + Id(kTracks) +
                                    kUnknownSize + AudioEntry(2, "A_OPUS", 48000, 2) + cluster;
     EXPECT_NE(std::string::npos, RunMatroska(openTracks).record.find("audio=[Opus (0x704F)] 2ch 48000Hz"));
+}
+
+namespace
+{
+// A SimpleBlock of track 1 at relative time rel, one byte of frame.
+std::string SimpleBlock(int16_t rel)
+{
+    return El(0xA3, "\x81" + ByteString::Be16(static_cast<uint16_t>(rel)) + std::string("\x80\x00", 2));
+}
+}
+
+TEST(MatroskaAnalyse, DurationFromTheLastCluster)
+{
+    const std::string open = Id(kCluster) + kUnknownSize;
+    const std::string noDuration = El(kInfo, Uint(kTimestampScale, 1000000));
+    const std::string tracks = El(kTracks, AudioEntry(1, "A_OPUS", 48000, 2));
+    struct Case
+    {
+        const char* name;
+        std::string segment;
+        const char* audio;  // "" when not analysed
+    };
+    const Case cases[] = {
+        // 9000 ms + the latest block, 1200 ms: 10.2 s.
+        {"clusters of unknown size", noDuration + tracks + open + Uint(kTimestamp, 0) + SimpleBlock(0) + open +
+                                         Uint(kTimestamp, 9000) + SimpleBlock(1200) + SimpleBlock(40),
+         " 10s"},
+        // A BlockGroup last, then Cues and Tags after the last Cluster.
+        {"a block group, then cues", noDuration + tracks + El(kCluster, Uint(kTimestamp, 0) + SimpleBlock(0)) +
+                                        El(kCluster, Uint(kTimestamp, 3000) + El(0xA0, El(0xA1, std::string(
+                                                                                          "\x81\x01\x90\x80\x00", 5)))) +
+                                        El(0x1C53BB6B, std::string(40, '\0')),
+         " 3s"},
+        // Units of 10 ms: (700 + 50) × 10 ms.
+        {"a timestamp scale of 10 ms", El(kInfo, Uint(kTimestampScale, 10000000)) + tracks +
+                                           El(kCluster, Uint(kTimestamp, 700) + SimpleBlock(50)),
+         " 8s"},
+        // A Cluster with no block, or no Timestamp, says nothing.
+        {"no block", noDuration + tracks + El(kCluster, Uint(kTimestamp, 700)), ""},
+        {"no timestamp", noDuration + tracks + El(kCluster, SimpleBlock(50)), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunMatroska(Header("webm") + Id(kSegment) + kUnknownSize + c.segment);
+        EXPECT_EQ(*c.audio != '\0', outcome.analysed);
+        if (*c.audio != '\0')
+        {
+            EXPECT_NE(std::string::npos, outcome.record.find(std::string("kbps") + c.audio))
+                << outcome.record;
+        }
+    }
+
+    // 100 GB of Clusters: only the end of the file is read, whether or not
+    // a Cluster lies there.
+    const std::string head = Header("webm") + Id(kSegment) + kUnknownSize + noDuration + tracks + open +
+                             Uint(kTimestamp, 0) + SimpleBlock(0);
+    const std::string path = ScratchPath("tail");
+    const RemovedAtEnd removed{path};
+    const uint64_t length = 100ull << 30;
+    const std::string last = open + Uint(kTimestamp, 3600000) + SimpleBlock(500);
+    WriteSparse(path, head, length - last.size() - 1000, last, length);
+    uint64_t before = BytesRead();
+    EXPECT_NE(std::string::npos, RunMatroskaFile(path).record.find("kbps 3601s"));
+    EXPECT_LT(BytesRead() - before, 4u << 20);
+    WriteSparse(path, head, 0, head, length);
+    before = BytesRead();
+    EXPECT_FALSE(RunMatroskaFile(path).analysed);
+    EXPECT_LT(BytesRead() - before, 4u << 20);
+}
+
+// No DefaultDuration and no statistics tags: the frame rate is measured
+// from the times of the video blocks in the first Cluster.
+TEST(MatroskaAnalyse, FrameRateFromTheFirstClusterBlocks)
+{
+    const std::string video = El(kTrackEntry, Uint(kTrackNumber, 1) + Uint(kTrackUid, 1) + Uint(kTrackType, 1) +
+                                                  El(kCodecId, "V_MPEG4/ISO/AVC") +
+                                                  El(kVideo, Uint(kPixelWidth, 64) + Uint(kPixelHeight, 48)));
+    // A block of track 2 (audio) between the frames counts for nothing.
+    const std::string audioBlock = El(0xA3, std::string("\x82\x00\x05\x80\x00", 5));
+    struct Case
+    {
+        const char* name;
+        std::string blocks;
+        const char* fps;
+    };
+    const Case cases[] = {
+        // Frames in decoding order (a B-frame): 0, 80, 40, 120 ms... at
+        // 40 ms: 25 fps.
+        {"25 fps with reordering",
+         SimpleBlock(0) + audioBlock + SimpleBlock(80) + SimpleBlock(40) + SimpleBlock(120) + SimpleBlock(160),
+         "fps=25.000"},
+        {"one frame", SimpleBlock(0) + audioBlock, "fps=0.000"},
+        {"frames of one time", SimpleBlock(40) + SimpleBlock(40), "fps=0.000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunMatroska(Header("matroska") +
+                                            El(kSegment, Info(5000) + El(kTracks, video + AudioEntry(2, "A_OPUS", 48000, 2)) +
+                                                             El(kCluster, Uint(kTimestamp, 1000) + c.blocks)));
+        EXPECT_NE(std::string::npos, outcome.record.find(std::string("duration=5 64x48 ") + c.fps)) << outcome.record;
+    }
 }
 
 TEST(MatroskaAnalyse, HeadersBehindFourGiBOfClustersThroughTheSeekHead)
@@ -745,4 +851,77 @@ TEST(MatroskaAnalyse, FlippedBytesInTheHeaders)
         }
         delete info;
     }
+}
+
+namespace
+{
+using Checked = TestFiles::CheckedRun;
+
+Checked CheckMatroskaFile(const std::string& path)
+{
+    return TestFiles::CheckFormat<CMatroska>(path);
+}
+}
+
+// Values that no file can hold, never printed: the headers of a file with
+// statistics tags cut at every length, each byte inverted, and each 32-bit
+// field set to 0, 0x7FFFFFFF, 0x80000000 and 0xFFFFFFFF.
+TEST(MatroskaHostile, ValuesStaySane)
+{
+    const std::string bytes = TestFiles::ReadFile(TestFiles::Data("matroska/h264-2audio-srt.mkv"));
+    const size_t cluster = bytes.find("\x1F\x43\xB6\x75");
+    ASSERT_NE(std::string::npos, cluster);
+    const RemovedAtEnd scratch{ScratchPath("hostile")};
+    const std::string& path = scratch.path;
+    for (size_t n = 0; n < cluster + 64; n += 3)
+    {
+        TestFiles::WriteFile(path, bytes.substr(0, n));
+        TestFiles::ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "cut at " + std::to_string(n));
+    }
+    const size_t segment = bytes.find("\x18\x53\x80\x67");
+    TestFiles::WriteFile(path, bytes);
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_LE(0, fd);
+    for (size_t i = segment; i < cluster; ++i)
+    {
+        const char flipped = static_cast<char>(~bytes[i]);
+        ASSERT_EQ(1, pwrite(fd, &flipped, 1, static_cast<off_t>(i)));
+        TestFiles::ExpectSane(*CheckMatroskaFile(path).info, bytes.size(), "flipped at " + std::to_string(i));
+        ASSERT_EQ(1, pwrite(fd, &bytes[i], 1, static_cast<off_t>(i)));
+    }
+    for (size_t i = segment; i + 4 <= cluster; ++i)
+        for (uint32_t value : {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu})
+        {
+            const std::string field = ByteString::Be32(value);
+            ASSERT_EQ(4, pwrite(fd, field.data(), 4, static_cast<off_t>(i)));
+            TestFiles::ExpectSane(*CheckMatroskaFile(path).info, bytes.size(),
+                       "field at " + std::to_string(i) + " set to " + std::to_string(value));
+            ASSERT_EQ(4, pwrite(fd, bytes.data() + i, 4, static_cast<off_t>(i)));
+        }
+    close(fd);
+
+    // Whole Tracks that hold no track: the type, and no stream.
+    TestFiles::WriteFile(path, Header("matroska") + El(kSegment, Info(5000) + El(kTracks, "") + Cluster()));
+    const Checked empty = CheckMatroskaFile(path);
+    EXPECT_TRUE(empty.analysed);
+    EXPECT_STREQ("Matroska Video", empty.info->GetType());
+    EXPECT_TRUE(empty.info->GetIntegrity().HasNoStream());
+
+    // A Duration of 10^9 s in a small file: the last Cluster gives the
+    // time instead, and the file is marked.
+    const std::string tracks = El(kTracks, AudioEntry(1, "A_OPUS", 48000, 2));
+    TestFiles::WriteFile(path, Header("webm") + Id(kSegment) + kUnknownSize + Info(1e12) + tracks +
+                                   El(kCluster, Uint(kTimestamp, 4000) + SimpleBlock(500)));
+    const Checked run = CheckMatroskaFile(path);
+    EXPECT_TRUE(run.analysed);
+    EXPECT_EQ(5u, run.info->GetAudioDuration(0));
+    EXPECT_TRUE(run.info->GetIntegrity().IsDamaged());
+    // Without a Cluster to ask, the tracks are reported, their duration
+    // unknown.
+    TestFiles::WriteFile(path, Header("webm") + Id(kSegment) + kUnknownSize + Info(1e12) + tracks);
+    const Checked unknown = CheckMatroskaFile(path);
+    EXPECT_TRUE(unknown.analysed);
+    EXPECT_EQ(1u, unknown.info->GetAudioTrackCount());
+    EXPECT_EQ(0u, unknown.info->GetAudioDuration(0));
+    EXPECT_TRUE(unknown.info->GetIntegrity().IsDamaged());
 }

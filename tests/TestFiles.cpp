@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <wx/filename.h>
 
 #include "app/FileNameEncoding.h"
@@ -235,4 +236,15 @@ TestFiles::OpenedFile::OpenedFile(const std::string& path) : opened(false), sour
     if (!opened)
         source.reset(new MemorySource(""));
     probed.reset(new ProbedFile(*source));
+}
+
+void TestFiles::ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where)
+{
+    const uint64_t longest = fileBytes / 4 + 1;
+    EXPECT_LE(info.GetDuration(), longest) << where;
+    for (uint32_t i = 0; i < info.GetAudioTrackCount(); ++i)
+    {
+        EXPECT_LE(info.GetAudioDuration(i), longest) << where;
+        EXPECT_LE(info.GetAudioBitrate(i), 1000000u) << where;
+    }
 }

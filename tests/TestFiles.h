@@ -100,6 +100,31 @@ FormatRun RunFormat(const std::string& path, void (*setUp)(Format&) = nullptr)
 // "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 44100Hz 128kbps 2s"
 std::string Summary(const CMediaInfo& info);
 
+// A run of one format that keeps the whole record: its values and its
+// integrity.
+struct CheckedRun
+{
+    bool analysed = false;
+    std::string record;
+    std::unique_ptr<CMediaInfo> info;
+};
+
+template <class Format>
+CheckedRun CheckFormat(const std::string& path)
+{
+    CheckedRun run;
+    run.info.reset(new CMediaInfo);
+    const OpenedFile file(path);
+    Format format(run.info.get());
+    run.analysed = file.IsOpen() && format.Claim(file.Head()) && format.Analyse(nullptr);
+    run.record = Summary(*run.info);
+    return run;
+}
+
+// Asserts values a file of fileBytes can hold: no duration longer than
+// its bytes last at 32 bit/s, no audio bitrate over 1 Gbit/s.
+void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where);
+
 struct Run
 {
     int status;

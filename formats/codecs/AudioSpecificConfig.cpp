@@ -21,6 +21,7 @@ bool ReadRate(BitReader& bits, uint32_t& rate)
     rate = index == 15 ? bits.Bits(24) : AdtsHeader::SampleRateOfIndex(index);
     return bits.Ok() && (index == 15 || rate != 0);
 }
+
 }
 
 const char* AudioSpecificConfig::ProfileName(uint32_t objectType)
@@ -35,6 +36,42 @@ const char* AudioSpecificConfig::ProfileName(uint32_t objectType)
     case 29: return "HE-AACv2";
     default: return "AAC";
     }
+}
+
+namespace
+{
+// The GASpecificConfig of the AAC object types after the channel
+// configuration: frameLengthFlag(1) dependsOnCoreCoder(1) [coreCoderDelay(14)]
+// extensionFlag(1) [layerNr(3)] [extension fields]. False for a program
+// config element (channel configuration 0), which is not stepped over, or
+// for a type that has no such config.
+bool SkipGaConfig(BitReader& bits, uint32_t objectType, uint32_t configuration)
+{
+    static const uint32_t kGaTypes[] = {1, 2, 3, 4, 6, 7, 17, 19, 20, 21, 22, 23};
+    bool ga = false;
+    for (uint32_t type : kGaTypes)
+        ga = ga || type == objectType;
+    if (!ga || configuration == 0)
+        return false;
+    bits.Bits(1);  // frameLengthFlag
+    if (bits.Bits(1) == 1)  // dependsOnCoreCoder
+        bits.Bits(14);
+    const uint32_t extension = bits.Bits(1);
+    if (objectType == 6 || objectType == 20)
+        bits.Bits(3);
+    if (extension == 1)
+    {
+        if (objectType == 22)
+            bits.Bits(16);
+        if (objectType == 17 || objectType == 19 || objectType == 20 || objectType == 23)
+            bits.Bits(3);
+        bits.Bits(1);
+    }
+    // Error resilient types carry epConfig(2).
+    if (objectType >= 17)
+        bits.Bits(2);
+    return bits.Ok();
+}
 }
 
 bool AudioSpecificConfig::Parse(const unsigned char* data, size_t size)
@@ -58,6 +95,18 @@ bool AudioSpecificConfig::Parse(const unsigned char* data, size_t size)
             return false;
         ReadObjectType(bits);
         return bits.Ok();
+    }
+    // Backward-compatible signalling: after the core config, the sync word
+    // 0x2B7, the extension type 5 (SBR), sbrPresentFlag and the extension
+    // rate; then the sync word 0x548 and psPresentFlag. A decoder that
+    // knows no SBR stops before them and plays the core rate.
+    uint32_t rate = 0;
+    if (SkipGaConfig(bits, objectType, configuration) && bits.Bits(11) == 0x2B7 && ReadObjectType(bits) == 5 &&
+        bits.Bits(1) == 1 && ReadRate(bits, rate))
+    {
+        sampleRate = rate;
+        if (bits.Bits(11) == 0x548 && bits.Bits(1) == 1 && bits.Ok() && channels == 1)
+            channels = 2;
     }
     return true;
 }

@@ -8,6 +8,13 @@
 // every analyser rounds its durations and bitrates here.
 namespace Rounding
 {
+// Bounds of what a real file holds. No audio stream runs above 1 Gbit/s,
+// and no file plays longer than its bytes last at 32 bit/s (4 bytes a
+// second, far below any real codec's rate over a whole file, headers
+// included).
+const uint32_t kMaxAudioKbps = 1000000;
+const double kMinBytesPerSecond = 4.0;
+
 // A non-negative value truncated toward zero into 32 bits. Anything that
 // does not fit (a division by zero, an infinite frame rate, a negative or
 // absurd header value) gives 0 rather than undefined behaviour.

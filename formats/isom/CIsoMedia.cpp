@@ -11,11 +11,34 @@
 #include "formats/mpeg/MpegFrameHeader.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
+#include "model/Integrity.h"
 
 namespace
 {
 using Rounding::Kbps;
 using Rounding::RoundSeconds;
+
+// Above this a time scale is no audio sample rate.
+const uint32_t kMaxSampleRate = 768000;
+
+// Frames per second: the samples over the media time. Where the moov
+// holds no samples (a fragmented movie), the fragments' samples over
+// their own durations, else the default sample duration of trex.
+float FrameRate(const IsoTrack& track, bool fragmented)
+{
+    const double media = track.MediaSeconds();
+    if (fragmented && track.sampleCount == 0 && track.mediaScale > 0)
+    {
+        if (track.fragmentSamples > 0 && track.fragmentDuration > 0)
+            return static_cast<float>(static_cast<double>(track.fragmentSamples) * track.mediaScale /
+                                      static_cast<double>(track.fragmentDuration));
+        if (track.fragmentSamples == 0 && track.defaultDuration > 0)
+            return static_cast<float>(static_cast<double>(track.mediaScale) / track.defaultDuration);
+    }
+    if (track.Counted() && media > 0.0)
+        return static_cast<float>(track.AllSamples() / media);
+    return std::numeric_limits<float>::quiet_NaN();
+}
 
 // Boxes looked at from the start of the file when Open meets a file that
 // does not start with "ftyp" or "moov".
@@ -42,7 +65,7 @@ bool ReadMpegAudioHeader(IsoBoxReader& reader, uint64_t position, uint16_t& tag,
 bool CIsoMedia::Probe(const FileHead& head)
 {
     // The type of the first box.
-    static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide"};
+    static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "styp", "moof"};
     for (const char* type : kFirstBoxes)
     {
         if (head.Has(4, type, 4))
@@ -60,7 +83,8 @@ bool CIsoMedia::Open(const FileHead&)
     IsoBox box;
     if (!reader.ReadHeader(0, reader.FileLength(), box))
         return false;
-    if (box.Is("ftyp") || box.Is("moov"))
+    // styp or moof first: a media segment of a fragmented movie.
+    if (box.Is("ftyp") || box.Is("moov") || box.Is("styp") || box.Is("moof"))
         return true;
     if (!box.Is("mdat") && !box.Is("free") && !box.Is("skip") && !box.Is("wide"))
         return false;
@@ -84,7 +108,27 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
     IsoBoxReader reader(file->Source(), static_cast<uint64_t>(length));
     MovieReader movie(reader);
     if (!movie.ReadFile())
-        return false;
+    {
+        // A media segment (styp, moof) holds samples of a movie whose moov
+        // is in another file: its type is known, its streams are not.
+        if (!movie.segment)
+            return false;
+        info->GetIntegrity().MarkNoStream();
+        info->SetType("MP4 Video");
+        return true;
+    }
+    Integrity& integrity = info->GetIntegrity();
+    if (reader.DeclaredLength() > reader.FileLength())
+        integrity.MarkCut(reader.DeclaredLength() - reader.FileLength());
+    if (movie.unbacked)
+        integrity.MarkDamaged(0);
+    // A duration no witness vouches for, or a bitrate no audio has: n/a.
+    auto seconds = [&](const IsoTrack& track) {
+        const double value = movie.Seconds(track);
+        if (value == 0.0 && (track.headerDuration > 0 || track.mediaDuration > 0))
+            integrity.MarkDamaged(0);
+        return value;
+    };
 
     bool haveVideo = false;
     bool haveAudio = false;
@@ -94,13 +138,15 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
         {
             haveVideo = true;
             const double media = track.MediaSeconds();
-            info->SetDuration(Rounding::VideoSeconds(movie.Seconds(track), media > 0.0));
+            // An init segment (a fragmented movie, no fragment): its sample
+            // entry tells that the video is there.
+            const bool initSegment = movie.fragmented && !movie.fragmentsMet;
+            info->SetDuration(Rounding::VideoSeconds(seconds(track), media > 0.0 || initSegment));
             info->SetWidth(track.width);
             info->SetHeight(track.height);
             // No trustworthy sample count (a damaged or cut table): the
             // frame rate is unknown and shows as such, not as 0.
-            info->SetFrameRate(track.Counted() && media > 0.0 ? static_cast<float>(track.AllSamples() / media)
-                                                              : std::numeric_limits<float>::quiet_NaN());
+            info->SetFrameRate(FrameRate(track, movie.fragmented));
             info->SetVideoCodec(track.VideoCodecText().c_str());
             info->SetVideoBitrate(track.Counted() && media > 0.0 ? Rounding::AverageKbps(track.AllBytes(), media) : 0);
         }
@@ -125,6 +171,15 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                         entry.channels = config.channels;
                 }
             }
+            // AMR is mono: the entry's channel count is a fixed placeholder
+            // there. A rate the entry leaves at zero is the media time
+            // scale, but for codecs that keep theirs in their config: n/a.
+            if (track.EntryIs("samr") || track.EntryIs("sawb"))
+                entry.channels = 1;
+            if (track.RateInConfig())
+                entry.sampleRate = 0;
+            else if (entry.sampleRate == 0 && track.mediaScale <= kMaxSampleRate)
+                entry.sampleRate = track.mediaScale;
             uint16_t tag;
             uint16_t channels;
             uint32_t rate;
@@ -134,7 +189,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 entry.channels = channels;
                 entry.sampleRate = rate;
             }
-            entry.duration = RoundSeconds(movie.Seconds(track));
+            entry.duration = RoundSeconds(seconds(track));
             const double media = track.MediaSeconds();
             // Uncompressed: the sample size tables of QuickTime count
             // frames, not bytes.
@@ -146,16 +201,24 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 entry.bitrate = Kbps(track.btrtAverage);
             else if (track.Counted() && media > 0.0)
                 entry.bitrate = Rounding::AverageKbps(track.AllBytes(), media);
+            if (entry.bitrate > Rounding::kMaxAudioKbps)
+            {
+                entry.bitrate = 0;
+                integrity.MarkDamaged(0);
+            }
             info->AppendAudioTrack(entry);
         }
         else if (track.IsSubtitle())
             ++info->subtitleCount;
     }
-    if (!haveVideo && !haveAudio)
-        return false;
+    // A movie of subtitles only is reported with them; one with no track
+    // to report is reported as such.
+    if (!haveVideo && !haveAudio && info->subtitleCount == 0)
+        integrity.MarkNoStream();
+    const bool audioOnly = haveAudio && !haveVideo;
     if (movie.quickTime)
-        info->SetType(haveVideo ? "QuickTime Video" : "QuickTime Audio");
+        info->SetType(audioOnly ? "QuickTime Audio" : "QuickTime Video");
     else
-        info->SetType(haveVideo ? "MP4 Video" : "MP4 Audio");
+        info->SetType(audioOnly ? "MP4 Audio" : "MP4 Video");
     return true;
 }

@@ -10,7 +10,7 @@ bool IsoBox::Is(const char* code) const
 }
 
 IsoBoxReader::IsoBoxReader(ByteSource& file, uint64_t fileLength)
-    : reader(file, 0, fileLength), length(fileLength), headers(0)
+    : reader(file, 0, fileLength), length(fileLength), declared(fileLength), headers(0)
 {
 }
 
@@ -64,6 +64,8 @@ bool IsoBoxReader::ReadHeader(uint64_t position, uint64_t parentEnd, IsoBox& box
         // Only the last top-level box of a file cut short may run past the end.
         if (parentEnd != length)
             return false;
+        if (size - room > declared - length)
+            declared = length + (size - room);
         size = room;
         box.cut = true;
     }

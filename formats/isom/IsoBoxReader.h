@@ -34,6 +34,9 @@ public:
     IsoBoxReader(ByteSource& file, uint64_t fileLength);
 
     uint64_t FileLength() const { return length; }
+    // The length that the boxes read so far declare: past the file's end
+    // when a box runs past it, the file being cut.
+    uint64_t DeclaredLength() const { return declared; }
 
     // Reads the header of the box at position inside a parent that ends at
     // parentEnd. Size 0 means "to the end of the parent"; size 1 a 64-bit
@@ -59,6 +62,7 @@ public:
 private:
     BlockReader reader;
     const uint64_t length;
+    uint64_t declared;
     uint32_t headers;
 };
 

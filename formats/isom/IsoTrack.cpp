@@ -54,6 +54,22 @@ double IsoTrack::MediaSeconds() const
 
 std::string IsoTrack::VideoCodecText() const
 {
+    return MarkEncrypted(PlainVideoCodecText());
+}
+
+std::string IsoTrack::AudioCodecText() const
+{
+    return MarkEncrypted(PlainAudioCodecText());
+}
+
+// Codec texts are Latin-1, as the tables hold them.
+std::string IsoTrack::MarkEncrypted(const std::string& text) const
+{
+    return encrypted ? text + " (chiffr\xE9)" : text;
+}
+
+std::string IsoTrack::PlainVideoCodecText() const
+{
     const std::string shown = Printable(entry);
     // An mp4v entry holds any MPEG visual stream; its object type tells which.
     if (EntryIs("mp4v") && hasEsds)
@@ -73,7 +89,7 @@ std::string IsoTrack::VideoCodecText() const
     return FormatVideoCodec(FindVideoCodec(entry), shown);
 }
 
-std::string IsoTrack::AudioCodecText() const
+std::string IsoTrack::PlainAudioCodecText() const
 {
     if (EntryIs("mp4a"))
     {
@@ -121,11 +137,18 @@ std::string IsoTrack::AudioCodecText() const
     static const Named kNamed[] = {
         {"ec-3", "E-AC-3"}, {"alac", "ALAC"},       {"samr", "AMR-NB"}, {"sawb", "AMR-WB"},
         {"ac-4", "AC-4"},   {"ima4", "IMA4 ADPCM"}, {"Qclp", "QCELP"},  {"sqcp", "QCELP"},
+        {"iamf", "IAMF"},   {"mha1", "MPEG-H 3D Audio"}, {"mha2", "MPEG-H 3D Audio"},
+        {"mhm1", "MPEG-H 3D Audio"}, {"mhm2", "MPEG-H 3D Audio"},
     };
     for (const Named& row : kNamed)
         if (EntryIs(row.code))
             return row.name;
     return "Inconnu (" + Printable(entry) + ")";
+}
+
+bool IsoTrack::RateInConfig() const
+{
+    return EntryIs("iamf") || EntryIs("mha1") || EntryIs("mha2") || EntryIs("mhm1") || EntryIs("mhm2");
 }
 
 bool IsoTrack::IsMpegAudio() const

@@ -39,6 +39,7 @@ struct IsoTrack
     uint64_t fragmentDuration = 0;
     uint64_t fragmentBytes = 0;
     bool chapters = false;  // referred to by another track's "chap"
+    bool encrypted = false;  // an encv or enca entry: its codec in sinf/frma
 
     bool HandlerIs(const char* code) const;
     bool EntryIs(const char* code) const;
@@ -51,8 +52,12 @@ struct IsoTrack
     // size table, or track runs.
     bool Counted() const { return sizesKnown || fragmentSamples > 0; }
 
+    // The codec's text, marked when the samples are encrypted.
     std::string VideoCodecText() const;
     std::string AudioCodecText() const;
+    // IAMF and MPEG-H 3D Audio: the entry's rate is no rate, and the time
+    // scale need not be one; the rate is in the codec's own config.
+    bool RateInConfig() const;
     // MPEG audio: mp4a of object type 0x69 or 0x6B, or ".mp3".
     bool IsMpegAudio() const;
     // Codecs whose bitrate follows from rate, channels and sample width.
@@ -62,6 +67,11 @@ struct IsoTrack
     uint32_t UncompressedBits() const;
     // Subtitle handlers and sample entries; a chapter track is none.
     bool IsSubtitle() const;
+
+private:
+    std::string PlainVideoCodecText() const;
+    std::string PlainAudioCodecText() const;
+    std::string MarkEncrypted(const std::string& text) const;
 };
 
 #endif

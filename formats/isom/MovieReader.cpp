@@ -15,9 +15,18 @@ using ByteOrder::Be64;
 // More tracks than this in one movie is no real file; the rest are ignored
 // so that the record stays small.
 const size_t kMaxTracks = 1024;
-// Sample size tables are summed up to this many entries (a day of video at
-// 120 fps is ten million); a longer table leaves the bitrate unknown.
-const uint64_t kMaxSizeEntries = 1u << 26;
+// Two durations agree when they differ by less than a second or a tenth.
+bool Agree(double a, double b)
+{
+    const double larger = a > b ? a : b;
+    const double gap = a > b ? a - b : b - a;
+    return a > 0.0 && b > 0.0 && (gap < 1.0 || gap < larger / 10.0);
+}
+
+double Ratio(uint64_t duration, uint32_t scale)
+{
+    return scale > 0 ? static_cast<double>(duration) / scale : 0.0;
+}
 
 // mvhd and mdhd share their layout up to the duration: version and flags,
 // creation and modification times (32 or 64 bits), time scale, duration.
@@ -45,6 +54,7 @@ const MovieReader::BoxRow MovieReader::kFileBoxes[] = {
     {"ftyp", &MovieReader::ReadFileType, nullptr, true},
     {"moov", &MovieReader::ReadMovie, nullptr, true},
     {"moof", &MovieReader::ReadFragment, nullptr, true},
+    {"styp", &MovieReader::ReadSegmentType, nullptr, true},
     {nullptr, nullptr, nullptr, false},
 };
 
@@ -100,6 +110,8 @@ const MovieReader::BoxRow MovieReader::kAudioEntryBoxes[] = {
     {"dac3", &MovieReader::ReadAc3Config, nullptr, false},
     {"dec3", &MovieReader::ReadAc3Config, nullptr, false},
     {"dfLa", &MovieReader::ReadFlacConfig, nullptr, false},
+    {"ddts", &MovieReader::ReadDtsConfig, nullptr, false},
+    {"dmlp", &MovieReader::ReadMlpConfig, nullptr, false},
     {nullptr, nullptr, nullptr, false},
 };
 
@@ -124,7 +136,7 @@ bool MovieReader::ReadFile()
     if (!haveMovie)
         return false;
     // Fragments counted only in part would give a duration too short.
-    if (fragmented && reader.Exhausted())
+    if (fragmented && (reader.Exhausted() || budgetSpent))
         for (IsoTrack& track : tracks)
             track.fragmentSamples = track.fragmentDuration = track.fragmentBytes = 0;
     return true;
@@ -132,15 +144,58 @@ bool MovieReader::ReadFile()
 
 double MovieReader::Seconds(const IsoTrack& track) const
 {
-    if (track.headerDuration > 0 && movieScale > 0)
-        return static_cast<double>(track.headerDuration) / movieScale;
-    if (track.mediaDuration > 0 && track.mediaScale > 0)
-        return static_cast<double>(track.mediaDuration) / track.mediaScale;
-    if (fragmentDuration > 0 && movieScale > 0)
-        return static_cast<double>(fragmentDuration) / movieScale;
-    if (track.fragmentDuration > 0 && track.mediaScale > 0)
-        return static_cast<double>(track.fragmentDuration) / track.mediaScale;
+    const double longest = static_cast<double>(reader.DeclaredLength()) / Rounding::kMinBytesPerSecond;
+    const double header = Ratio(track.headerDuration, movieScale);
+    const double media = Ratio(track.mediaDuration, track.mediaScale);
+    const double movie = Ratio(movieDuration, movieScale);
+    double witnesses[4] = {};
+    size_t count = 0;
+    if (fragmented)
+    {
+        witnesses[count++] = Ratio(fragmentDuration, movieScale);
+        if (track.fragmentDuration > 0)
+            witnesses[count++] = track.MediaSeconds();
+    }
+    // A track header that neither the media header nor the movie header
+    // confirms gives way to those two when they agree.
+    const bool headerAlone = !Agree(header, media) && !Agree(header, movie) && Agree(media, movie);
+    if (!headerAlone)
+        witnesses[count++] = header;
+    witnesses[count++] = media;
+    for (size_t i = 0; i < count; ++i)
+        if (witnesses[i] > 0.0 && witnesses[i] <= longest)
+            return witnesses[i];
     return 0.0;
+}
+
+bool MovieReader::Backed(uint64_t count) const
+{
+    return count <= reader.FileLength();
+}
+
+template <class Take>
+bool MovieReader::ForEachEntry(const IsoBox& box, uint64_t offset, uint64_t count, size_t entrySize, Take take)
+{
+    if (count > entryBudget)
+    {
+        entryBudget = 0;
+        budgetSpent = true;
+        return false;
+    }
+    entryBudget -= count;
+    unsigned char block[BlockReader::BlockSize];
+    const size_t perBlock = sizeof block / entrySize;
+    for (uint64_t done = 0; done < count;)
+    {
+        const size_t entries = count - done < perBlock ? static_cast<size_t>(count - done) : perBlock;
+        const size_t want = entries * entrySize;
+        if (Payload(box, offset + done * entrySize, block, want) < want)
+            return false;
+        for (size_t i = 0; i < entries; ++i)
+            take(done + i, block + i * entrySize);
+        done += entries;
+    }
+    return true;
 }
 
 void MovieReader::Walk(const IsoBox& parent, const BoxRow* table, Scope& scope)
@@ -190,8 +245,9 @@ bool MovieReader::ReadFileType(const IsoBox& box, Scope&)
     return true;
 }
 
-// The first movie box is read. A movie without fragments is all there is
-// to read; the fragments of a fragmented one follow it.
+// The first movie box is read. The fragments of a fragmented movie follow
+// it; after the movie of another, only the top-level headers are read, to
+// find a box that the file cuts short.
 bool MovieReader::ReadMovie(const IsoBox& box, Scope& scope)
 {
     if (haveMovie)
@@ -202,13 +258,23 @@ bool MovieReader::ReadMovie(const IsoBox& box, Scope& scope)
             if (track.id == id)
                 track.chapters = true;
     haveMovie = true;
-    return fragmented;
+    return true;
 }
 
 bool MovieReader::ReadFragment(const IsoBox& box, Scope& scope)
 {
     if (haveMovie && fragmented)
+    {
+        fragmentsMet = true;
         Walk(box, kFragmentBoxes, scope);
+    }
+    segment = segment || !haveMovie;
+    return true;
+}
+
+bool MovieReader::ReadSegmentType(const IsoBox&, Scope&)
+{
+    segment = segment || !haveMovie;
     return true;
 }
 
@@ -353,9 +419,13 @@ bool MovieReader::ReadChunkOffsets(const IsoBox& box, Scope& scope)
 }
 
 // An encrypted entry (encv, enca) keeps the code of the codec in
-// sinf/frma; the entry's own fields and boxes are those of that codec.
+// sinf/frma; the entry's own fields and boxes, which start boxesAt bytes
+// into it, are those of that codec.
 void MovieReader::ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track)
 {
+    if (!entry.Is("encv") && !entry.Is("enca"))
+        return;
+    track.encrypted = true;
     if (entry.DataSize() <= boxesAt)
         return;
     IsoBox inner = entry;
@@ -380,25 +450,15 @@ void MovieReader::WalkEntryBoxes(const IsoBox& entry, uint64_t boxesAt, const Bo
 
 void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
 {
-    // The fields before the boxes: 78 bytes in a visual entry, 28 in an
-    // audio entry of version 0.
-    struct Encrypted
-    {
-        const char* type;
-        uint64_t boxesAt;
-    };
-    static const Encrypted kEncrypted[] = {{"encv", 78}, {"enca", 28}};
     unsigned char bytes[64];
     Payload(entry, 0, bytes, sizeof bytes);
-    for (const Encrypted& row : kEncrypted)
-        if (entry.Is(row.type))
-            ReadOriginalFormat(entry, row.boxesAt, track);
     if (track.HandlerIs("vide"))
     {
         // reserved(6) data_reference_index(2) pre_defined(2) reserved(2)
         // pre_defined(12) width(2) height(2) ... 78 bytes before the boxes
         track.width = Be16(bytes + 24);
         track.height = Be16(bytes + 26);
+        ReadOriginalFormat(entry, 78, track);
         WalkEntryBoxes(entry, 78, kVisualEntryBoxes, track);
         return;
     }
@@ -431,6 +491,7 @@ void MovieReader::ReadSampleEntry(const IsoBox& entry, IsoTrack& track)
         track.floatSamples = (Be32(more + 24) & 1) != 0;
         boxesAt += 36;
     }
+    ReadOriginalFormat(entry, boxesAt, track);
     WalkEntryBoxes(entry, boxesAt, kAudioEntryBoxes, track);
 }
 
@@ -513,6 +574,64 @@ bool MovieReader::ReadFlacConfig(const IsoBox& box, Scope& scope)
     return true;
 }
 
+namespace
+{
+// Channels of a layout mask in which some bits stand for one channel and
+// the bits of pairMask for a pair.
+uint16_t LayoutChannels(uint32_t layout, uint32_t pairMask)
+{
+    uint16_t channels = 0;
+    for (uint32_t bit = 1; bit != 0 && bit <= layout; bit <<= 1)
+        if (layout & bit)
+            channels = static_cast<uint16_t>(channels + ((pairMask & bit) ? 2 : 1));
+    return channels;
+}
+}
+
+bool MovieReader::ReadDtsConfig(const IsoBox& box, Scope& scope)
+{
+    // DTSSamplingFrequency(32) maxBitrate(32) avgBitrate(32)
+    // pcmSampleDepth(8) FrameDuration(2) StreamConstruction(5)
+    // CoreLFEPresent(1) CoreLayout(6) CoreSize(14) StereoDownmix(1)
+    // RepresentationType(3) ChannelLayout(16): bits of one channel or of
+    // a pair (L/R, Ls/Rs, Lh/Rh, Lsr/Rsr, Lc/Rc, Lw/Rw, Lss/Rss, Lhs/Rhs, Lhr/Rhr).
+    unsigned char data[19];
+    if (Payload(box, 0, data, sizeof data) < sizeof data)
+        return true;
+    IsoTrack& track = *scope.track;
+    if (Be32(data) != 0)
+        track.sampleRate = Be32(data);
+    const uint16_t channels = LayoutChannels(Be16(data + 17), 0xAE66);
+    if (channels != 0)
+        track.channels = channels;
+    return true;
+}
+
+bool MovieReader::ReadMlpConfig(const IsoBox& box, Scope& scope)
+{
+    // format_info(32) as the major sync of the stream has it:
+    // audio_sampling_frequency(4) multichannel types(2) reserved(2)
+    // modifiers(2+2) 6ch_presentation_channel_assignment(5)
+    // modifier(2) 8ch_presentation_channel_assignment(13); then
+    // peak_data_rate(15) reserved(33). The assignments: bits of one
+    // channel or of a pair (L/R, Ls/Rs, Lvh/Rvh, Lsc/Rsc, Lrs/Rrs, Lsd/Rsd, Lw/Rw).
+    unsigned char data[4];
+    if (Payload(box, 0, data, sizeof data) < sizeof data)
+        return true;
+    IsoTrack& track = *scope.track;
+    const uint32_t info = Be32(data);
+    const uint32_t rateCode = info >> 28;
+    if (rateCode <= 2 || (rateCode >= 8 && rateCode <= 10))
+        track.sampleRate = ((rateCode & 8) ? 44100u : 48000u) << (rateCode & 7);
+    uint32_t layout = info & 0x1FFF;
+    if (layout == 0)
+        layout = (info >> 15) & 0x1F;
+    const uint16_t channels = LayoutChannels(layout, 0x679);
+    if (channels != 0)
+        track.channels = channels;
+    return true;
+}
+
 bool MovieReader::ReadSampleSizes(const IsoBox& box, Scope& scope)
 {
     // stsz: version/flags, sample_size, sample_count, then sizes of 32 bits
@@ -528,6 +647,11 @@ bool MovieReader::ReadSampleSizes(const IsoBox& box, Scope& scope)
     const uint64_t count = Be32(head + 8);
     if (constant != 0)
     {
+        if (!Backed(count))
+        {
+            unbacked = true;
+            return true;
+        }
         track.sampleCount = count;
         track.sampleBytes = static_cast<uint64_t>(constant) * count;
         track.sizesKnown = true;
@@ -537,36 +661,30 @@ bool MovieReader::ReadSampleSizes(const IsoBox& box, Scope& scope)
         return true;
     // The table must lie inside the box; one that claims more entries than
     // the box holds is damaged and gives no sizes. It is summed a block at
-    // a time, never held whole.
+    // a time, never held whole; four-bit sizes go two to a byte.
     const uint64_t tableBytes = (count * fieldBits + 7) / 8;
-    if (count > kMaxSizeEntries || tableBytes > box.DataSize() - 12)
+    if (tableBytes > box.DataSize() - 12)
         return true;
     uint64_t sum = 0;
-    uint64_t done = 0;
-    unsigned char block[BlockReader::BlockSize];
-    for (uint64_t offset = 0; offset < tableBytes && done < count;)
+    bool whole;
+    if (fieldBits == 4)
+        whole = ForEachEntry(box, 12, tableBytes, 1, [&](uint64_t i, const unsigned char* p) {
+            sum += p[0] >> 4;
+            if (2 * i + 1 < count)
+                sum += p[0] & 0x0F;
+        });
+    else
+        whole = ForEachEntry(box, 12, count, fieldBits / 8, [&](uint64_t, const unsigned char* p) {
+            sum += fieldBits == 32 ? Be32(p) : fieldBits == 16 ? Be16(p) : p[0];
+        });
+    if (!whole)
+        return true;
+    // Every sample takes a byte of the file at least: a table of more
+    // samples than the file has bytes is not believed.
+    if (!Backed(count))
     {
-        const size_t want = tableBytes - offset < sizeof block ? static_cast<size_t>(tableBytes - offset)
-                                                               : sizeof block;
-        if (Payload(box, 12 + offset, block, want) < want)
-            return true;
-        for (size_t i = 0; i < want && done < count;)
-        {
-            if (fieldBits == 32)
-                sum += Be32(block + i), i += 4, ++done;
-            else if (fieldBits == 16)
-                sum += Be16(block + i), i += 2, ++done;
-            else if (fieldBits == 8)
-                sum += block[i], i += 1, ++done;
-            else
-            {
-                sum += block[i] >> 4;
-                if (++done < count)
-                    sum += block[i] & 0x0F, ++done;
-                ++i;
-            }
-        }
-        offset += want;
+        unbacked = true;
+        return true;
     }
     // Only a table that the box holds whole vouches for its count.
     track.sampleCount = count;
@@ -624,20 +742,23 @@ bool MovieReader::ReadTrackRun(const IsoBox& box, Scope& scope)
     // Entries must lie inside the box.
     if (at > box.DataSize() || (entrySize > 0 && count > (box.DataSize() - at) / entrySize))
         return true;
-    track->fragmentSamples += count;
-    if (!hasDuration)
-        track->fragmentDuration += count * scope.defaultDuration;
-    if (!hasSize)
-        track->fragmentBytes += count * scope.defaultSize;
-    if (!hasDuration && !hasSize)
+    uint64_t duration = hasDuration ? 0 : count * scope.defaultDuration;
+    uint64_t sampleBytes = hasSize ? 0 : count * scope.defaultSize;
+    if ((hasDuration || hasSize) &&
+        !ForEachEntry(box, at, count, static_cast<size_t>(entrySize), [&](uint64_t, const unsigned char* p) {
+            if (hasDuration)
+                duration += Be32(p);
+            if (hasSize)
+                sampleBytes += Be32(p + (hasDuration ? 4 : 0));
+        }))
         return true;
-    for (uint64_t i = 0; i < count; ++i, at += entrySize)
+    if (!Backed(count))
     {
-        Payload(box, at, bytes, sizeof bytes);
-        if (hasDuration)
-            track->fragmentDuration += Be32(bytes);
-        if (hasSize)
-            track->fragmentBytes += Be32(bytes + (hasDuration ? 4 : 0));
+        unbacked = true;
+        return true;
     }
+    track->fragmentSamples += count;
+    track->fragmentDuration += duration;
+    track->fragmentBytes += sampleBytes;
     return true;
 }

@@ -21,10 +21,13 @@ public:
     // Walks the file's top-level boxes. False when it holds no movie box.
     bool ReadFile();
 
-    // A track's duration in seconds: the track header's (edits applied, as
-    // players show it), else the media header's; in a fragmented movie
-    // whose moov holds no samples, the movie extends header's, else the
-    // fragments'.
+    // A track's duration in seconds. In a fragmented movie: the movie
+    // extends header's, else the samples of the moov and the fragments'.
+    // Otherwise the track header's (edits applied, as players show it),
+    // unless it agrees with neither the media header nor the movie header
+    // while those two agree; else the media header's. A duration longer
+    // than the file's bytes can hold at the lowest plausible rate is not
+    // believed; 0 when no value survives.
     double Seconds(const IsoTrack& track) const;
 
     std::vector<IsoTrack> tracks;
@@ -33,6 +36,13 @@ public:
     uint64_t movieDuration = 0;
     uint64_t fragmentDuration = 0;  // mehd, in the movie's time scale
     bool fragmented = false;
+    bool fragmentsMet = false;  // a moof after the moov of a fragmented movie
+    // No movie box, but a segment type box or a movie fragment: a media
+    // segment, whose moov is in another file.
+    bool segment = false;
+    // A sample table or track run that the file's bytes cannot back: more
+    // samples than the file has bytes.
+    bool unbacked = false;
 
 private:
     // What the boxes being walked belong to.
@@ -73,10 +83,18 @@ private:
     // Reads up to count bytes of a box's payload from offset; the rest zero.
     size_t Payload(const IsoBox& box, uint64_t offset, unsigned char* buffer, size_t count);
     IsoTrack* FindTrack(uint32_t id);
+    // Hands each of count entries of entrySize bytes, from offset in the
+    // box's payload, to take, a block at a time. False when the per-file
+    // budget of entries is spent first, or the box ends first.
+    template <class Take>
+    bool ForEachEntry(const IsoBox& box, uint64_t offset, uint64_t count, size_t entrySize, Take take);
+    // Whether count samples can lie in the file: a byte each at least.
+    bool Backed(uint64_t count) const;
 
     bool ReadFileType(const IsoBox& box, Scope& scope);
     bool ReadMovie(const IsoBox& box, Scope& scope);
     bool ReadFragment(const IsoBox& box, Scope& scope);
+    bool ReadSegmentType(const IsoBox& box, Scope& scope);
     bool ReadMovieHeader(const IsoBox& box, Scope& scope);
     bool ReadTrack(const IsoBox& box, Scope& scope);
     bool ReadMovieExtends(const IsoBox& box, Scope& scope);
@@ -95,6 +113,8 @@ private:
     bool ReadAlacConfig(const IsoBox& box, Scope& scope);
     bool ReadAc3Config(const IsoBox& box, Scope& scope);
     bool ReadFlacConfig(const IsoBox& box, Scope& scope);
+    bool ReadDtsConfig(const IsoBox& box, Scope& scope);
+    bool ReadMlpConfig(const IsoBox& box, Scope& scope);
     bool ReadTrackFragment(const IsoBox& box, Scope& scope);
     bool ReadTrackFragmentHeader(const IsoBox& box, Scope& scope);
     bool ReadTrackRun(const IsoBox& box, Scope& scope);
@@ -107,6 +127,11 @@ private:
     IsoBoxReader& reader;
     std::vector<uint32_t> chapterIds;
     bool haveMovie = false;
+    // Entries of sample size tables and track runs still to be read in
+    // this file: the time spent never depends on a count the file declares.
+    uint64_t entryBudget = kEntryBudget;
+    bool budgetSpent = false;
+    static const uint64_t kEntryBudget = 1u << 24;
 };
 
 #endif

@@ -20,6 +20,7 @@
 #include "formats/matroska/TrackStatistics.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
+#include "model/Integrity.h"
 
 using libebml::EbmlElement;
 namespace kax = libmatroska;
@@ -127,22 +128,51 @@ bool CMatroska::Analyse(AnalysisProgress*)
     }
     if (!segment || !segment->tracksComplete)
         return false;
+    // A duration longer than the Segment's bytes last at the lowest
+    // plausible rate is no witness: the last Cluster is asked in
+    // its place, and the file is marked.
+    Integrity& integrity = info->GetIntegrity();
+    const double longest = static_cast<double>(segment->DeclaredLength()) / Rounding::kMinBytesPerSecond;
+    const bool durationRefused = segment->hasDuration && segment->duration > longest;
+    if (durationRefused)
+    {
+        segment->hasDuration = false;
+        segment->duration = 0.0;
+        integrity.MarkDamaged(0);
+    }
+    auto tagSeconds = [&](const TrackStatistics* stats) {
+        return stats != nullptr && stats->hasDuration && stats->duration > 0.0 && stats->duration <= longest
+                   ? stats->duration
+                   : 0.0;
+    };
 
-    // Every track needs a duration: the Segment's, or its DURATION tag.
-    // Subtitles alone (a .mks file) make neither a video nor an audio file.
+    // Every track needs a duration: the Segment's, its DURATION tag, or,
+    // where neither is written (a recorder that streams its output), the
+    // time of the last block of the last Cluster.
     const std::vector<MatroskaTrack>& tracks = segment->tracks;
     bool anyMedia = false;
     for (const MatroskaTrack& track : tracks)
     {
         const bool media = track.type == MatroskaTrack::kVideo || track.type == MatroskaTrack::kAudio;
-        const TrackStatistics* stats = segment->StatisticsOf(track.uid);
-        const bool tagged = stats != nullptr && stats->hasDuration && stats->duration > 0.0;
-        if (media && !segment->hasDuration && !tagged)
+        const bool tagged = tagSeconds(segment->StatisticsOf(track.uid)) > 0.0;
+        // A refused Duration leaves the duration unknown, the tracks known.
+        if (media && !segment->hasDuration && !tagged && !segment->durationMeasured && !segment->MeasureDuration() &&
+            !durationRefused)
             return false;
         anyMedia = anyMedia || media;
     }
+    // Whole Tracks with neither video nor audio: subtitles alone (a .mks
+    // file) are reported with them; no track at all, as such.
     if (!anyMedia)
-        return false;
+    {
+        for (const MatroskaTrack& track : tracks)
+            if (track.IsSubtitle())
+                ++info->subtitleCount;
+        if (info->subtitleCount == 0)
+            integrity.MarkNoStream();
+        info->SetType(docType == "webm" ? "WebM Video" : "Matroska Video");
+        return true;
+    }
     bool hasVideo = false;
     uint64_t videoBps = 0;
     bool videoBpsKnown = false;
@@ -156,8 +186,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
     {
         const TrackStatistics* stats = segment->StatisticsOf(track.uid);
         double seconds = segment->duration;
-        if (stats != nullptr && stats->hasDuration && stats->duration > 0.0)
-            seconds = stats->duration;
+        if (tagSeconds(stats) > 0.0)
+            seconds = tagSeconds(stats);
         // Bit/s from the statistics tags, when they give them.
         bool bpsKnown = false;
         double bps = 0.0;
@@ -176,7 +206,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
         {
             hasVideo = true;
             // A duration too long for the field stays 0.
-            info->SetDuration(Rounding::VideoSeconds(seconds, seconds > 0.0 && seconds < 0.5));
+            // A video whose duration is refused is still there: 1 s.
+            info->SetDuration(Rounding::VideoSeconds(seconds, (seconds > 0.0 && seconds < 0.5) || durationRefused));
             info->SetWidth(Rounding::Fit32(track.width));
             info->SetHeight(Rounding::Fit32(track.height));
             // DefaultDuration is the nanoseconds of one frame.
@@ -185,6 +216,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
                 frameRate = static_cast<float>(1e9 / static_cast<double>(track.defaultDuration));
             else if (stats != nullptr && stats->hasFrames && seconds > 0.0)
                 frameRate = static_cast<float>(static_cast<double>(stats->frames) / seconds);
+            else
+                frameRate = static_cast<float>(segment->MeasuredFrameRate(track.number));
             info->SetFrameRate(frameRate);
             info->SetVideoCodec(track.VideoCodecText().c_str());
             videoSeconds = seconds;
@@ -217,6 +250,11 @@ bool CMatroska::Analyse(AnalysisProgress*)
                     video = video || other.type == MatroskaTrack::kVideo;
                 if (!video)
                     entry.bitrate = Rounding::AverageKbps(segment->DeclaredLength(), seconds);
+            }
+            if (entry.bitrate > Rounding::kMaxAudioKbps)
+            {
+                entry.bitrate = 0;
+                integrity.MarkDamaged(0);
             }
             audioKbps += entry.bitrate;
             audioRateUnknown = audioRateUnknown || entry.bitrate == 0;

@@ -1,5 +1,8 @@
 #include "formats/matroska/SegmentReader.h"
 
+#include "formats/matroska/ClusterTail.h"
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +26,17 @@ namespace kax = libmatroska;
 using After = EbmlWalk::After;
 using Step = EbmlWalk::Step;
 
+// What the blocks of one track in the first Cluster say: of the bitrate,
+// through parse, or of their times, kept in times when parse is null.
+struct BlockScan
+{
+    uint64_t number;
+    uint32_t (*parse)(const unsigned char*, size_t);
+    uint32_t found;
+    bool mixed;
+    std::vector<int> times;
+};
+
 namespace
 {
 const uint64_t kUnknownEnd = EbmlWalk::kUnknownEnd;
@@ -31,7 +45,7 @@ const size_t kMaxTracks = 128;
 const unsigned kMaxSeeks = 64;
 const size_t kMaxTagTargets = 16;
 // Elements of the first Cluster looked at for the frame headers of
-// constant-bitrate audio.
+// constant-bitrate audio and the times of video frames.
 const unsigned kMaxBlocks = 64;
 
 // ---- Info ----
@@ -183,15 +197,6 @@ const EbmlField<TrackStatistics> kTagFields[] = {
 
 // ---- the first Cluster's blocks ----
 
-// What the blocks of one track in the first Cluster say of the bitrate.
-struct BlockScan
-{
-    uint64_t number;
-    uint32_t (*parse)(const unsigned char*, size_t);
-    uint32_t found;
-    bool mixed;
-};
-
 // Where the first frame of a block (a SimpleBlock or a Block) of the track
 // numbered number starts in its first bytes; size when the block is of
 // another track or its header does not fit.
@@ -242,6 +247,17 @@ After ScanBlock(EbmlWalk& walk, EbmlElement&, uint64_t start, uint64_t stop, Blo
     const uint64_t wanted = stop - start < sizeof bytes ? stop - start : sizeof bytes;
     walk.io.setFilePointer(static_cast<::int64>(start));
     const size_t size = walk.io.read(bytes, static_cast<size_t>(wanted));
+    if (scan.parse == nullptr)
+    {
+        // Track number, then the time relative to the Cluster's, signed
+        // 16 bits.
+        ::uint32 length = static_cast<::uint32>(size);
+        ::uint64 unknown = 0;
+        if (size > 0 && libebml::ReadCodedSizeValue(bytes, length, unknown) == scan.number && length > 0 &&
+            length + 2 <= size)
+            scan.times.push_back(static_cast<int16_t>(static_cast<uint16_t>(bytes[length] << 8 | bytes[length + 1])));
+        return After::Skip;
+    }
     const size_t at = FirstFrame(bytes, size, scan.number);
     if (at >= size)
         return After::Skip;
@@ -334,9 +350,29 @@ uint64_t SegmentReader::DeclaredLength() const
 
 uint32_t SegmentReader::FrameBitrate(uint64_t number, uint32_t (*parse)(const unsigned char*, size_t))
 {
-    if (clusterStart == 0 || number == 0)
+    BlockScan scan = {number, parse, 0, false, {}};
+    if (!ScanFirstCluster(scan))
         return 0;
-    BlockScan scan = {number, parse, 0, false};
+    return scan.mixed ? 0 : scan.found;
+}
+
+double SegmentReader::MeasuredFrameRate(uint64_t number)
+{
+    BlockScan scan = {number, nullptr, 0, false, {}};
+    if (!ScanFirstCluster(scan) || scan.times.size() < 2)
+        return 0.0;
+    // Frames in presentation order: the first and the last time span one
+    // frame fewer than there are blocks.
+    std::sort(scan.times.begin(), scan.times.end());
+    const double units = static_cast<double>(scan.times.back() - scan.times.front());
+    const double seconds = units * static_cast<double>(timestampScale) / 1e9;
+    return seconds > 0.0 ? static_cast<double>(scan.times.size() - 1) / seconds : 0.0;
+}
+
+bool SegmentReader::ScanFirstCluster(BlockScan& scan)
+{
+    if (clusterStart == 0 || scan.number == 0)
+        return false;
     unsigned blocks = 0;
     walk.io.setFilePointer(static_cast<::int64>(clusterStart));
     walk.Children(EBML_CLASS_CONTEXT(kax::KaxCluster), clusterEnd,
@@ -345,7 +381,20 @@ uint32_t SegmentReader::FrameBitrate(uint64_t number, uint32_t (*parse)(const un
                           return After::Stop;
                       return walk.Dispatch(kClusterFields, element, start, stop, scan);
                   });
-    return scan.mixed ? 0 : scan.found;
+    return true;
+}
+
+bool SegmentReader::MeasureDuration()
+{
+    uint64_t units = 0;
+    if (!ClusterTail::LastTimestamp(walk.io, segmentStart, DeclaredLength(), units))
+        return false;
+    const double seconds = static_cast<double>(units) * static_cast<double>(timestampScale) / 1e9;
+    if (!std::isfinite(seconds) || seconds <= 0.0)
+        return false;
+    duration = seconds;
+    durationMeasured = true;
+    return true;
 }
 
 const TrackStatistics* SegmentReader::StatisticsOf(uint64_t uid) const
@@ -405,6 +454,7 @@ bool SegmentReader::ReadInfo(uint64_t end)
 {
     SegmentInfo info;
     const bool complete = walk.Read(EBML_CLASS_CONTEXT(kax::KaxInfo), end, kInfoFields, info);
+    timestampScale = info.scale;
     // Duration counts timestamp units of TimestampScale nanoseconds.
     const double seconds = info.units * static_cast<double>(info.scale) / 1e9;
     if (info.hasUnits && info.scale != 0 && std::isfinite(seconds) && seconds > 0.0)

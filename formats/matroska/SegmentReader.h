@@ -10,6 +10,8 @@
 #include "formats/matroska/MatroskaTrack.h"
 #include "formats/matroska/TrackStatistics.h"
 
+struct BlockScan;
+
 // Reads the parts of a Matroska Segment that describe it: SeekHead, Info,
 // Tracks and Tags, met in order before the first Cluster or reached
 // through the SeekHeads. Each master is read through a table of the child
@@ -34,12 +36,24 @@ public:
     // Only the start of the first Cluster is read: a few blocks.
     uint32_t FrameBitrate(uint64_t number, uint32_t (*parse)(const unsigned char*, size_t));
 
+    // Where no Duration is declared: the time of the last block of the last
+    // Cluster, found in the last bytes of the file, as the duration. False
+    // when none is found.
+    bool MeasureDuration();
+
+    // Frames per second of a track without DefaultDuration, from the times
+    // of its blocks among the first elements of the first Cluster; 0 when
+    // fewer than two blocks are found or they share one time.
+    double MeasuredFrameRate(uint64_t number);
+
     // The statistics of the track of that UID; nullptr when no tag has them.
     const TrackStatistics* StatisticsOf(uint64_t uid) const;
 
     bool tracksComplete = false;
     bool hasDuration = false;
     double duration = 0.0;  // seconds
+    bool durationMeasured = false;  // from the last Cluster, none declared
+    uint64_t timestampScale = 1000000;  // ns per timestamp unit
     std::vector<MatroskaTrack> tracks;
     std::vector<TrackStatistics> statistics;
 
@@ -55,6 +69,9 @@ private:
     };
     static const TopLevelRow kTopLevel[];
 
+    // Walks the first elements of the first Cluster through the scan;
+    // false when no Cluster was met.
+    bool ScanFirstCluster(BlockScan& scan);
     EbmlWalk::After TopLevel(libebml::EbmlElement& element, uint64_t position, uint64_t stop);
     bool ReadSeekHead(uint64_t end);
     bool ReadInfo(uint64_t end);
