@@ -347,3 +347,26 @@ TEST(JsonOutput, OneFileDocumentIsTheProgramsOutput)
     EXPECT_EQ(TestFiles::RunProgram({"-j", file}).out, ReportWriter::Json().Document(wxFileName(file), *info));
 }
 }
+
+namespace
+{
+// No fixture carries tags the analysers read yet: -t leaves their reports
+// as they were, in text and XML.
+TEST(TagsOption, ReportsOfFilesWithoutDetailsAreUnchanged)
+{
+    const std::string data = TestFiles::Data("");
+    for (const std::vector<std::string>& plain : std::vector<std::vector<std::string>>{{"-r"}, {"-r", "-x"}})
+    {
+        std::vector<std::string> args = plain;
+        args.push_back(data);
+        const TestFiles::Run without = TestFiles::RunProgram(args, {"LC_ALL=C.UTF-8"});
+        ASSERT_NE(std::string::npos, without.out.find("MPEG Audio"));
+        for (const char* option : {"-t", "--tags"})
+        {
+            std::vector<std::string> tagged = args;
+            tagged.insert(tagged.begin(), option);
+            EXPECT_EQ(without.out, TestFiles::RunProgram(tagged, {"LC_ALL=C.UTF-8"}).out) << option;
+        }
+    }
+}
+}
