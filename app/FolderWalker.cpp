@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,27 @@ int OpenFolder(int base, const std::string& path)
     return -1;
 }
 
+// File systems that are views of the kernel, not files a person keeps:
+// /proc (whose links lead back into the whole tree), sysfs, cgroups.
+bool IsPseudoFileSystem(int fd)
+{
+    constexpr unsigned long kProc = 0x9FA0;
+    constexpr unsigned long kSysfs = 0x62656572;
+    constexpr unsigned long kCgroup = 0x27E0EB;
+    constexpr unsigned long kCgroup2 = 0x63677270;
+    constexpr unsigned long kTmpfs = 0x01021994;
+    struct statfs system;
+    if (::fstatfs(fd, &system) != 0)
+        return false;
+    const unsigned long type = static_cast<unsigned long>(system.f_type);
+    if (type == kProc || type == kSysfs || type == kCgroup || type == kCgroup2)
+        return true;
+    // devtmpfs says it is tmpfs: it is the one mounted on /dev.
+    struct stat folder;
+    struct stat dev;
+    return type == kTmpfs && ::fstat(fd, &folder) == 0 && ::stat("/dev", &dev) == 0 && folder.st_dev == dev.st_dev;
+}
+
 bool IsDots(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -82,8 +105,42 @@ FolderWalker::~FolderWalker()
             ::close(folder.fd);
 }
 
-void FolderWalker::Run(const std::string& absolute, bool descend)
+std::string FolderWalker::Lexical(const std::string& absolute)
 {
+    // Each piece between separators: "." goes, ".." takes the piece before
+    // it away (above "/" there is nothing), empty pieces go.
+    std::vector<std::string> pieces;
+    for (size_t start = 0; start <= absolute.size();)
+    {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        const std::string piece = absolute.substr(start, end - start);
+        if (piece == "..")
+        {
+            if (!pieces.empty())
+                pieces.pop_back();
+        }
+        else if (!piece.empty() && piece != ".")
+        {
+            pieces.push_back(piece);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& piece : pieces)
+        out += "/" + piece;
+    return out.empty() ? "/" : out;
+}
+
+void FolderWalker::Run(const std::string& given, bool descend)
+{
+    // Reported paths hold no "." or ".." ("-r ." and "-r .." included), and
+    // "/." is the root that is never walked.
+    // A path without such pieces stays as given, its separators included.
+    const std::string ended = given + "/";
+    const bool dots = ended.find("/./") != std::string::npos || ended.find("/../") != std::string::npos;
+    const std::string absolute = dots ? Lexical(given) : given;
     std::string trimmed = absolute;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
@@ -102,6 +159,15 @@ void FolderWalker::Run(const std::string& absolute, bool descend)
         {
             if (descend)
             {
+                // The folders above the walk are its ancestors too: a link
+                // back to one would walk the walk again from higher up.
+                above.clear();
+                for (size_t at = trimmed.find('/'); at != std::string::npos; at = trimmed.find('/', at + 1))
+                {
+                    struct stat ancestor;
+                    if (::stat(at == 0 ? "/" : trimmed.substr(0, at).c_str(), &ancestor) == 0)
+                        above.insert(FolderId(ancestor.st_dev, ancestor.st_ino));
+                }
                 path = trimmed + "/";
                 Walk(parent, name);
             }
@@ -117,7 +183,8 @@ void FolderWalker::Run(const std::string& absolute, bool descend)
 void FolderWalker::Walk(int parent, const std::string& name)
 {
     entered.clear();
-    if (!Enter(parent, name))
+    visited.clear();
+    if (!Enter(parent, name, false))
         return;
     unsigned char type = DT_UNKNOWN;
     std::string entry;
@@ -131,25 +198,27 @@ void FolderWalker::Walk(int parent, const std::string& name)
         }
         if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
             continue;
-        if (type != DT_DIR && type != DT_REG)
+        const bool link = type == DT_LNK;
+        struct stat status;
+        if (::fstatat(folder.fd, entry.c_str(), &status, 0) != 0)
+            continue;
+        if (S_ISREG(status.st_mode))
         {
-            struct stat status;
-            if (::fstatat(folder.fd, entry.c_str(), &status, 0) != 0)
-                continue;
-            if (S_ISREG(status.st_mode))
-                type = DT_REG;
-            else if (!S_ISDIR(status.st_mode))
-                continue;
-        }
-        if (type == DT_REG)
-        {
-            visit(folder.fd, entry, path + entry);
+            // Each real file once, under the first path that reached it.
+            if (visited.insert(FolderId(status.st_dev, status.st_ino)).second)
+                visit(folder.fd, entry, path + entry);
             continue;
         }
+        if (!S_ISDIR(status.st_mode))
+            continue;
+        // A link inside a kernel's view leads anywhere (/proc/self/root,
+        // /proc/self/cwd): never followed.
+        if (link && folder.pseudo)
+            continue;
         const size_t length = path.size();
         path += entry;
         path += '/';
-        if (!Enter(folder.fd, entry))
+        if (!Enter(folder.fd, entry, link))
             path.resize(length);
     }
 }
@@ -158,7 +227,7 @@ void FolderWalker::Walk(int parent, const std::string& name)
 // been there already; path already ends with name and '/'. The listing is
 // read whole here, so that the folder's descriptor can be given back and
 // taken again without reading it twice.
-bool FolderWalker::Enter(int parent, const std::string& name)
+bool FolderWalker::Enter(int parent, const std::string& name, bool throughLink)
 {
     MakeRoom();
     const int fd = OpenRetrying(
@@ -166,7 +235,15 @@ bool FolderWalker::Enter(int parent, const std::string& name)
     if (fd < 0)
         return false;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !entered.insert(FolderId(status.st_dev, status.st_ino)).second)
+    if (::fstat(fd, &status) != 0)
+    {
+        ::close(fd);
+        return false;
+    }
+    const FolderId id(status.st_dev, status.st_ino);
+    const bool pseudo = IsPseudoFileSystem(fd);
+    // A link leads neither above the walk nor into a kernel's view.
+    if ((throughLink && (pseudo || above.count(id) != 0)) || !entered.insert(id).second)
     {
         ::close(fd);
         return false;
@@ -191,7 +268,7 @@ bool FolderWalker::Enter(int parent, const std::string& name)
         listing += '\0';
     }
     ::closedir(stream);
-    folders.push_back(Folder{fd, std::move(listing), 0, path.size(), FolderId(status.st_dev, status.st_ino)});
+    folders.push_back(Folder{fd, std::move(listing), 0, path.size(), id, pseudo});
     ++held;
     return true;
 }

@@ -40,9 +40,15 @@ public:
     FolderWalker& operator=(const FolderWalker&) = delete;
 
     // absolute: a path from "/", of any length; trailing '/' are allowed.
-    // A regular file is handed over under that very path. "/" itself is
-    // never walked.
+    // A regular file is handed over under that path with "." and ".."
+    // resolved. "/" itself ("/.", "/x/..") is never walked. A walk hands
+    // each real file (device and inode) over once, under its first path;
+    // it follows no link into a folder above the walk, into a pseudo file
+    // system (proc, sysfs, devtmpfs, cgroup), or found inside one.
     void Run(const std::string& absolute, bool descend);
+
+    // "/x/./a/../b/" as "/x/b": the pieces "." and ".." resolved by name.
+    static std::string Lexical(const std::string& absolute);
 
 private:
     using FolderId = std::pair<dev_t, ino_t>;
@@ -60,10 +66,11 @@ private:
         // Length of path up to this folder, its '/' included.
         size_t pathLength;
         FolderId id;
+        bool pseudo;  // on a pseudo file system
     };
 
     void Walk(int parent, const std::string& name);
-    bool Enter(int parent, const std::string& name);
+    bool Enter(int parent, const std::string& name, bool throughLink);
     void Leave();
     bool Reopen(Folder& folder);
     static bool NextEntry(Folder& folder, unsigned char& type, std::string& name);
@@ -82,6 +89,8 @@ private:
     std::string path;
     std::vector<Folder> folders;
     std::unordered_set<FolderId, FolderIdHash> entered;
+    std::unordered_set<FolderId, FolderIdHash> visited;  // files handed over
+    std::unordered_set<FolderId, FolderIdHash> above;    // the walk's ancestors
 };
 
 #endif

@@ -14,6 +14,8 @@
 #include "formats/isom/CIsoMedia.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/mpeg/CMp3.h"
+#include "formats/mpegps/CMpegPs.h"
+#include "formats/mpegts/CMpegTs.h"
 #include "formats/musepack/CMusepack.h"
 #include "formats/ogg/COgm.h"
 #include "formats/tta/CTta.h"
@@ -64,6 +66,12 @@ std::vector<FormatRow> MakeRows()
         {"TTA", "tta", {"TTA Audio"}, {{"Fichiers TTA", {"tta"}}}, {"audio/x-tta"}, CTta::Probe, Make<CTta>},
         {"DSD", "dsd", {"DSD Audio"}, {{"Fichiers DSD", {"dsf", "dff"}}}, {"audio/x-dsf", "audio/x-dff"}, CDsd::Probe,
          Make<CDsd>},
+        {"MPEG program stream", "mpegps", {"MPEG-PS Video", "MPEG-PS Audio"},
+         {{"Fichiers MPEG-PS", {"mpg", "mpeg", "vob", "m2p"}}}, {"video/mpeg", "video/x-mpeg", "video/mp2p"},
+         CMpegPs::Probe, Make<CMpegPs>},
+        {"MPEG transport stream", "mpegts", {"MPEG-TS Video", "MPEG-TS Audio"},
+         {{"Fichiers MPEG-TS", {"ts", "m2ts", "mts", "m2t"}}}, {"video/mp2t", "video/vnd.dlna.mpeg-tts"},
+         CMpegTs::Probe, Make<CMpegTs>},
         {"FLV", "flv", {"FLV Video", "FLV Audio"}, {{"Fichiers FLV", {"flv"}}}, {"video/x-flv"}, CFlv::Probe,
          Make<CFlv>},
         {"AMR", "amr", {"AMR Audio"}, {{"Fichiers AMR", {"amr", "awb"}}}, {"audio/amr", "audio/amr-wb"}, CAmr::Probe,

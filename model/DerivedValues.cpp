@@ -56,14 +56,17 @@ std::string DerivedValues::BitsPerPixel(const CMediaInfo& info)
     return std::isfinite(bpp) ? Fixed(bpp, 3) + " bits/px" : std::string(NotAvailable);
 }
 
+// A count or rate of 0 is one the file does not give: no stream has it.
 std::string DerivedValues::AudioChannels(const CMediaInfo& info, uint32_t track)
 {
-    return std::to_string(info.GetAudioChannels(track));
+    const uint16_t channels = info.GetAudioChannels(track);
+    return channels != 0 ? std::to_string(channels) : std::string(NotAvailable);
 }
 
 std::string DerivedValues::AudioSampleRate(const CMediaInfo& info, uint32_t track)
 {
-    return std::to_string(info.GetAudioSampleRate(track)) + " Hz";
+    const uint32_t rate = info.GetAudioSampleRate(track);
+    return rate != 0 ? std::to_string(rate) + " Hz" : std::string(NotAvailable);
 }
 
 std::string DerivedValues::AudioBitrate(const CMediaInfo& info, uint32_t track)

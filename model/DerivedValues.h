@@ -27,8 +27,8 @@ public:
     // infinite or NaN where those show "n/a".
     static float AspectRatio(const CMediaInfo& info);
     static double BitsPerPixelValue(const CMediaInfo& info);
-    static std::string AudioChannels(const CMediaInfo& info, uint32_t track);     // "2"
-    static std::string AudioSampleRate(const CMediaInfo& info, uint32_t track);   // "48000 Hz"
+    static std::string AudioChannels(const CMediaInfo& info, uint32_t track);     // "2", "n/a" for 0
+    static std::string AudioSampleRate(const CMediaInfo& info, uint32_t track);   // "48000 Hz", "n/a" for 0
     static std::string AudioBitrate(const CMediaInfo& info, uint32_t track);      // "128 kbits/s"
     static std::string SubtitleCount(const CMediaInfo& info);                     // "0"
     // "1.000 Mo" for a length in bytes, or "n/a" when it is not above 0.

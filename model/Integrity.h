@@ -15,6 +15,10 @@ class Integrity
 public:
     // missing: the bytes declared beyond the end of the file, 0 when unknown.
     void MarkCut(uint64_t missing);
+    // The durations of a cut file are those its headers declare for the
+    // whole, not those of the part present.
+    void MarkDurationsFromHeaders() { durationsFromHeaders = true; }
+    bool DurationsFromHeaders() const { return durationsFromHeaders; }
     // skipped: the bytes passed over, 0 when unknown.
     void MarkDamaged(uint64_t skipped);
     void MarkInterrupted() { interrupted = true; }
@@ -38,6 +42,7 @@ private:
     bool interrupted = false;
     bool junkAfter = false;
     bool noStream = false;
+    bool durationsFromHeaders = false;
     uint64_t bytesMissing = 0;
     uint64_t bytesSkipped = 0;
     uint64_t bytesAfter = 0;

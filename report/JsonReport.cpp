@@ -40,6 +40,11 @@ Json Utf8OrNull(const std::string& text)
     return !text.empty() ? Json(TextEncoding::Utf8Replacing(text)) : Json(nullptr);
 }
 
+Json CountOrNull(uint32_t count)
+{
+    return count != 0 ? Json(count) : Json(nullptr);
+}
+
 Json BytesOrNull(bool marked, uint64_t bytes)
 {
     return marked && bytes != 0 ? Json(bytes) : Json(nullptr);
@@ -107,8 +112,9 @@ Json Audio(const CMediaInfo& info)
     {
         Json track = Json::object();
         track["duration"] = info.GetAudioDuration(i);
-        track["channels"] = info.GetAudioChannels(i);
-        track["sampleRate"] = info.GetAudioSampleRate(i);
+        // 0 channels or 0 Hz: the file does not say (the text shows n/a).
+        track["channels"] = CountOrNull(info.GetAudioChannels(i));
+        track["sampleRate"] = CountOrNull(info.GetAudioSampleRate(i));
         track["codec"] = Latin1OrNull(info.GetAudioCodec(i));
         track["bitrate"] = static_cast<uint64_t>(info.GetAudioBitrate(i)) * 1000;
         AddDetails(track, info.AudioDetails(i));

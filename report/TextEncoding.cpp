@@ -42,6 +42,9 @@ void AppendXmlChar(std::string& out, uint32_t c)
     case '&': out += "&amp;"; return;
     case '<': out += "&lt;"; return;
     case '>': out += "&gt;"; return;
+    // A parser turns a raw carriage return into a line feed: only the
+    // reference keeps a name that holds one as it is.
+    case '\r': out += "&#13;"; return;
     default: break;
     }
     const bool allowed = c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||

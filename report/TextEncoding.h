@@ -39,7 +39,8 @@ public:
     static std::string PathBytes(const wxFileName& name);
 
     // Bytes (UTF-8 where valid; any other byte is read as ISO 8859-1) as
-    // UTF-8 XML character data: &, < and > escaped, and the control
+    // UTF-8 XML character data: &, < and > escaped, a carriage return as
+    // &#13; (so that it reads back as itself), and the control
     // characters that XML 1.0 forbids written as "?".
     static std::string XmlFromBytes(const std::string& bytes);
     // Bytes as UTF-8: valid sequences kept, every other byte replaced by

@@ -4,6 +4,7 @@
 
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
+#include "report/IntegrityText.h"
 #include "report/TagLabels.h"
 #include "report/TextEncoding.h"
 
@@ -21,6 +22,7 @@ struct Labels
 {
     const std::string file = Local(L"Fichier :");
     const std::string type = Local(L"Type :");
+    const std::string integrity = Local(L"Intégrité :");
     const std::string video = Local(L"Video");
     const std::string duration = Local(L"Durée :");
     const std::string resolution = Local(L"Résolution :");
@@ -81,6 +83,9 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info, bool 
 
     out += l.file + " " + TextEncoding::PathBytes(fileName) + eol;
     out += l.type + " " + LocalFromLatin1(info.GetType()) + eol;
+    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), fileName);
+    if (!integrity.empty())
+        out += l.integrity + " " + TextEncoding::ToLocal(integrity) + eol;
     if (tags && !info.FileTags().Empty())
         out += eol + l.tags + " " + eol + TagLines(info.FileTags(), eol);
 

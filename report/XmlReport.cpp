@@ -4,6 +4,7 @@
 
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
+#include "report/IntegrityText.h"
 #include "report/TagLabels.h"
 #include "report/TextEncoding.h"
 
@@ -52,6 +53,12 @@ std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info, bool t
     out += "<fichier>\r\n";
     Element(out, "\t", "nom", TextEncoding::XmlFromBytes(TextEncoding::PathBytes(fileName)));
     Element(out, "\t", "type", TextEncoding::XmlFromLatin1(info.GetType()));
+    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), fileName);
+    if (!integrity.empty())
+    {
+        const wxScopedCharBuffer utf8 = integrity.utf8_str();
+        Element(out, "\t", "integrite", TextEncoding::XmlFromBytes(std::string(utf8.data(), utf8.length())));
+    }
     if (tags && !info.FileTags().Empty())
         TagElements(out, info.FileTags());
     if (info.GetDuration() != 0)

@@ -328,6 +328,23 @@ TEST(AsfAnalyse, StreamsAndTheirProperties)
     }
 }
 
+TEST(AsfAnalyse, VideoIsThereWhateverItsLength)
+{
+    // 0.3 s of video (play 3.4 s less 3.1 s of preroll): the stream is
+    // there, shown as 1 s. A live broadcast has no play duration: its
+    // streams are reported, their length not known (0).
+    const Outcome shortClip = RunAsf(Asf(FileProperties(34000000, 3100) + kWmv3 + kWma2));
+    EXPECT_TRUE(shortClip.analysed);
+    EXPECT_EQ(0u, shortClip.record.find("type=ASF Video duration=1 640x480 ")) << shortClip.record;
+    EXPECT_NE(std::string::npos, shortClip.record.find("audio=[DivX Audio (WMA) (0x0161)] 2ch 44100Hz 128kbps 0s"));
+
+    const Outcome live = RunAsf(Asf(FileProperties(0, 3100, 1, 0, 3200) + kWma2 + StreamBitrates({{2, 128000}})));
+    EXPECT_TRUE(live.analysed);
+    EXPECT_EQ("type=ASF Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[DivX Audio (WMA) (0x0161)] 2ch 44100Hz 128kbps 0s",
+              live.record);
+}
+
 TEST(AsfAnalyse, DurationIsPlayLessPrerollRounded)
 {
     struct Case
@@ -342,12 +359,17 @@ TEST(AsfAnalyse, DurationIsPlayLessPrerollRounded)
     const Case cases[] = {
         {"half a second rounds up", 15000000 + 31000000, 3100, 2, true, 2},
         {"just under half rounds down", 14999999 + 31000000, 3100, 2, true, 1},
-        {"no preroll", 36000000000ULL, 0, 2, true, 3600},
+        {"no preroll", 6000000000ULL, 0, 2, true, 600},
+        // 3600 s do not fit 3.2 MB of packets even at 8 kbit/s: not known.
+        {"longer than the packets can hold", 36000000000ULL, 0, 2, true, 0},
         // Beyond 2^32 seconds the record cannot hold it.
         {"longer than 32 bits of seconds", 0xFFFFFFFFFFFFFFFFULL, 0, 2, true, 0},
         {"play duration within the preroll", 31000000, 3100, 2, false, 0},
         {"preroll of 2^64 - 1 ms", 31000000, 0xFFFFFFFFFFFFFFFFULL, 2, false, 0},
-        {"broadcast: no duration", 631000000, 3100, 1, false, 0},
+        // A live broadcast sets no duration: its streams are reported, their
+        // length not known.
+        {"broadcast: no duration", 631000000, 3100, 1, true, 0},
+        {"broadcast without play duration", 0, 3100, 1, true, 0},
     };
     for (const Case& c : cases)
     {

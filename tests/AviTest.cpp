@@ -360,6 +360,15 @@ TEST(AviAnalyse, AudioRateFromTheStreamsFrames)
         {"no audio chunk", 0x0055, video + video, unknown},
         // Another stream's chunks do not count.
         {"frames of stream 2 only", 0x0055, Chunk("02wb", frame128), unknown},
+        // The first audio chunk behind 200 chunks of video.
+        {"frames behind much video", 0x0055,
+         [&] {
+             std::string movi;
+             for (int i = 0; i < 200; ++i)
+                 movi += video;
+             return movi + Chunk("01wb", frame128);
+         }(),
+         kXvidMp3Record},
         {"PCM", 0x0001, Chunk("01wb", frame128),
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
          "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 60s"},
@@ -498,40 +507,52 @@ TEST(AviAnalyse, RoundingAndDegenerateNumbers)
         // 23.976 fps; 1439 frames = 60.0184 s; total 23.976 × 7500000 × 8 / 1439000 = 999.7.
         {"NTSC film", 41708, 1439, VideoStream("XVID", "XVID", 1001, 24000, 1439), 7500000,
          "type=AVI Video duration=60 640x480 fps=23.976 codec=[XviD (4CC : XVID)] video=1000 subtitles=0"},
-        // 2.5 s rounds up to 3, 2.4999 s down to 2.
-        {"half second rounds up", 40000, 1500,
-         VideoStream("XVID", "XVID", 1, 2, 5) + AudioStream(1, 1, 8000, 16000, 1, 10000, 24999), 10000000,
-         "type=AVI Video duration=3 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
+        // 60 frames at 24 fps are 2.5 s and round up to 3, 2.4999 s down to
+        // 2. The main header's period (24.0 fps) agrees with the stream's.
+        {"half second rounds up", 41667, 1500,
+         VideoStream("XVID", "XVID", 1, 24, 60) + AudioStream(1, 1, 8000, 16000, 1, 10000, 24999), 10000000,
+         "type=AVI Video duration=3 640x480 fps=24.000 codec=[XviD (4CC : XVID)] video=1152 subtitles=0\n"
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s"},
-        // 4294967295 × 4294967295 / 1 seconds does not fit 32 bits.
+        // 4294967295 × 4294967295 / 1 seconds does not fit 32 bits: the
+        // video is there all the same (1 s), at the main header's rate, as
+        // a rate of one frame per 136 years is no rate.
         {"huge duration", 40000, 1500, VideoStream("XVID", "XVID", 0xFFFFFFFF, 1, 0xFFFFFFFF), 10000000,
-         "type=AVI Video duration=0 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
+         "type=AVI Video duration=1 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
         // 3600 × 0xFFFFFFFF / 0xFFFFFFFF: the 64-bit product stays exact.
+        // The stream's 1 fps rules over the main header's 25: total
+        // 1 × 10000000 × 8 / 1500000 = 53.3.
         {"large exact duration", 40000, 1500, VideoStream("XVID", "XVID", 0xFFFFFFFF, 0xFFFFFFFF, 3600), 10000000,
-         "type=AVI Video duration=3600 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
+         "type=AVI Video duration=3600 640x480 fps=1.000 codec=[XviD (4CC : XVID)] video=53 subtitles=0"},
+        // No length to tell, but a video stream all the same.
         {"dwRate 0", 40000, 1500, VideoStream("XVID", "XVID", 1, 0, 1500) + AudioStream(1, 1, 8000, 16000, 1, 0, 8000),
          10000000,
-         "type=AVI Video duration=0 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
+         "type=AVI Video duration=1 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 0s"},
         {"dwTotalFrames 0", 40000, 0, kXvid + kMp3, 10000000,
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
          "audio=[MPEG-Layer3 (MP3) (0x0055)] 2ch 48000Hz 128kbps 60s"},
+        // The stream header's 25 fps stands for the missing period.
         {"dwMicroSecPerFrame 0", 0, 1500, kXvid, 10000000,
-         "type=AVI Video duration=60 640x480 fps=inf codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
-        // An infinite rate times an empty movi list is no number at all.
-        {"dwMicroSecPerFrame 0 and empty movi", 0, 1500, kXvid, 0,
-         "type=AVI Video duration=60 640x480 fps=inf codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
-        // 1 fps, 4 GiB of movi, one frame: 34359738 kbit/s still fits.
-        {"largest total", 1000000, 1, kXvid, 0xFFFFFFFF,
-         "type=AVI Video duration=60 640x480 fps=1.000 codec=[XviD (4CC : XVID)] video=34359738 subtitles=0"},
-        // 1000000 fps: a total beyond 32 bits counts as 0.
-        {"total beyond 32 bits", 1, 1, kXvid, 0xFFFFFFFF,
-         "type=AVI Video duration=60 640x480 fps=1000000.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
-        // Audio declared above the total leaves 0 for the video, not a wrapped number.
-        {"audio above the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 0xFFFFFFFF, 1, 48000, 48000),
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0"},
+        // Neither header gives a rate: an infinite rate times an empty movi
+        // list is no number at all.
+        {"dwMicroSecPerFrame 0, dwRate 0 and empty movi", 0, 1500, VideoStream("XVID", "XVID", 1, 0, 1500), 0,
+         "type=AVI Video duration=1 640x480 fps=inf codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // 1 fps, 4 GiB of movi, one frame: 34359738 kbit/s still fits. (The
+        // RIFF size wraps, and the file's few bytes cannot hold 60 s: the
+        // length is not known, the video there all the same.)
+        {"largest total", 1000000, 1, VideoStream("XVID", "XVID", 1, 1, 60), 0xFFFFFFFF,
+         "type=AVI Video duration=1 640x480 fps=1.000 codec=[XviD (4CC : XVID)] video=34359738 subtitles=0"},
+        // 1000000 fps (beyond any stream rate believed): a total beyond 32
+        // bits counts as 0.
+        {"total beyond 32 bits", 1, 1, VideoStream("XVID", "XVID", 1, 1000000, 60000000), 0xFFFFFFFF,
+         "type=AVI Video duration=1 640x480 fps=1000000.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0"},
+        // An audio rate of 34 Gbit/s is no rate: not known (0), it leaves
+        // the whole total to the video.
+        {"audio rate beyond 1 Gbit/s", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 0xFFFFFFFF, 1, 48000, 48000),
          10000000,
-         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
-         "audio=[PCM (0x0001)] 2ch 48000Hz 34359738kbps 1s"},
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 1s"},
         {"audio equal to the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 166625, 1, 48000, 48000),
          10000000,
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"
@@ -714,4 +735,125 @@ TEST(AviChain, FailedAviNeverReachesTheMpegAudioSearch)
     ASSERT_TRUE(TestFiles::Analyse(sound.path, info));
     EXPECT_EQ(kXvidMp3Record, TestFiles::Summary(*info));
     delete info;
+}
+
+TEST(AviAnalyse, VideoIsThereWhateverItsLength)
+{
+    // Small writers declare a few frames, none at all, or no rate: the
+    // stream header says a video is there, so the record keeps it (1 s).
+    struct Case
+    {
+        const char* name;
+        std::string video;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"10 frames at 25 fps (0.4 s)", VideoStream("MJPG", "MJPG", 1, 25, 10),
+         "type=AVI Video duration=1 640x480 fps=25.000 codec=[Motion JPEG avec tables de Huffman (4CC : MJPG)] "
+         "video=1333 subtitles=0"},
+        {"no frame", VideoStream("MJPG", "MJPG", 1, 25, 0),
+         "type=AVI Video duration=1 640x480 fps=25.000 codec=[Motion JPEG avec tables de Huffman (4CC : MJPG)] "
+         "video=1333 subtitles=0"},
+        {"13 frames at 25 fps (0.52 s)", VideoStream("MJPG", "MJPG", 1, 25, 13),
+         "type=AVI Video duration=1 640x480 fps=25.000 codec=[Motion JPEG avec tables de Huffman (4CC : MJPG)] "
+         "video=1333 subtitles=0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(Avi(MainHeader(40000, 1500, 1, 640, 480), c.video, "", 10000000));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ(c.record, outcome.record);
+    }
+}
+
+TEST(AviAnalyse, StreamHeaderRateRulesOverAContradictingFramePeriod)
+{
+    // One writer stores a period of 33366 µs (29.971 fps) over a 25 fps
+    // video stream: players, ffprobe and mediainfo take the stream's
+    // 25 fps, and so does the total (25 × 10000000 × 8 / 1500000).
+    struct Case
+    {
+        const char* name;
+        uint32_t microSecPerFrame;
+        std::string video;
+        const char* fps;
+    };
+    const Case cases[] = {
+        {"period of another rate", 33366, kXvid, "25.000"},
+        {"period rounded to whole microseconds", 33367, VideoStream("XVID", "XVID", 1001, 30000, 1798), "29.970"},
+        // A stream rate no video has (one frame in 136 years, 4 billion a
+        // second) is the damaged field: the period stays.
+        {"stream rate far too low", 40000, VideoStream("XVID", "XVID", 0xFFFFFFFF, 1, 1), "25.000"},
+        {"stream rate far too high", 40000, VideoStream("XVID", "XVID", 1, 0xFFFFFFFF, 1), "25.000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(Avi(MainHeader(c.microSecPerFrame, 1500, 1, 640, 480), c.video, "", 10000000));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_NE(std::string::npos, outcome.record.find(std::string("fps=") + c.fps + " ")) << outcome.record;
+    }
+    const Outcome outcome = RunAvi(Avi(MainHeader(33366, 1500, 1, 640, 480), kXvid, "", 10000000));
+    EXPECT_EQ("type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0",
+              outcome.record);
+}
+
+TEST(AviAnalyse, AudioLengthFromTheBytesTheIndexCounts)
+{
+    // A PCM stream (2-byte samples at 8000 Hz) whose header declares 97 s
+    // while its chunks, as "idx1" counts them, hold 24 s: the bytes rule.
+    // Within 1 % the header's own length stays; so does it without an index.
+    std::string strh = StreamHeader("auds", std::string(4, '\0'), 1, 8000, 97 * 8000);
+    strh.replace(44, 4, Le32(2));  // dwSampleSize
+    const std::string pcm = List("strl", Chunk("strh", strh) + Chunk("strf", WaveFormat(1, 1, 8000, 16000)));
+    auto movie = [&](uint32_t chunkBytes, bool index) {
+        std::string movi;
+        std::string entries;
+        for (uint32_t i = 0, offset = 4; i < 4; ++i)
+        {
+            movi += Chunk("01wb", std::string(chunkBytes, '\0')) + Chunk("00dc", std::string(10, 'v'));
+            entries += "01wb" + Le32(0x10) + Le32(offset) + Le32(chunkBytes);
+            offset += 8 + chunkBytes;
+            entries += "00dc" + Le32(0x10) + Le32(offset) + Le32(10);
+            offset += 8 + 10;
+        }
+        return Avi(MainHeader(40000, 4, 2, 640, 480), kXvid + pcm, "", static_cast<uint32_t>(4 + movi.size())) +
+               movi + (index ? Chunk("idx1", entries) : "");
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t chunkBytes;
+        bool index;
+        unsigned seconds;
+    } cases[] = {
+        {"24 s of bytes", 96000, true, 24},
+        {"the declared length, within 1 %", 388000, true, 97},
+        // Without an index the 97 s stand against 384 KB: no length known.
+        {"no index", 96000, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunAvi(movie(c.chunkBytes, c.index));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_NE(std::string::npos,
+                  outcome.record.find("audio=[PCM (0x0001)] 1ch 8000Hz 128kbps " + std::to_string(c.seconds) + "s"))
+            << outcome.record;
+    }
+}
+
+TEST(AviAnalyse, PictureSizeNoFormatStores)
+{
+    // A main header side over 65535 pixels is a damaged field: the stream
+    // format's BITMAPINFOHEADER (640 x 480) gives the picture then.
+    for (uint32_t side : {0x10000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(side);
+        const Outcome outcome = RunAvi(Avi(MainHeader(40000, 1500, 1, side, 480), kXvid, "", 10000000));
+        EXPECT_TRUE(outcome.analysed);
+        EXPECT_EQ("type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0",
+                  outcome.record);
+    }
 }

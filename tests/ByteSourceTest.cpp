@@ -15,6 +15,7 @@
 #include "formats/CAnalyser.h"
 #include "formats/ProbedFile.h"
 #include "formats/io/BlockCache.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/io/FileSource.h"
 #include "formats/io/MemorySource.h"
 #include "model/CMediaInfo.h"
@@ -173,9 +174,23 @@ TEST(Probe, EachFileOpenedOnceAndReadInFewRequests)
     // frames are walked to tell a constant bitrate from a varying one.)
     const std::string dir = TestFiles::TempDir();
     const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-cbr96-info.mp3"));
+    // Copies of one lame file behind one another, the first Info tag's
+    // frame and byte counts (big-endian, behind "Info" and its flags) set
+    // to those of the whole: the file a longer encode would have made.
+    const int copies = 16;
     std::string longMp3;
-    while (longMp3.size() < 300000)
+    for (int i = 0; i < copies; ++i)
         longMp3 += mp3;
+    const size_t info = longMp3.find("Info");
+    ASSERT_NE(std::string::npos, info);
+    ASSERT_EQ(0x0F, longMp3[info + 7]) << "frames and bytes present";
+    const uint32_t frames = ByteOrder::Be32(reinterpret_cast<const unsigned char*>(&longMp3[info + 8])) * copies;
+    const uint32_t bytes = static_cast<uint32_t>(longMp3.size());
+    for (int i = 0; i < 4; ++i)
+    {
+        longMp3[info + 8 + i] = static_cast<char>(frames >> (24 - 8 * i));
+        longMp3[info + 12 + i] = static_cast<char>(bytes >> (24 - 8 * i));
+    }
     std::string id3v1 = "TAG" + std::string(125, ' ');
     TestFiles::WriteFile(dir + "/long.mp3", longMp3 + id3v1);
     const std::string flac = TestFiles::ReadFile(TestFiles::Data("flac/s16-stereo-44100.flac"));

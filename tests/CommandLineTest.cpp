@@ -684,3 +684,63 @@ TEST(FolderWalker, BoundedDescriptorsKeepTheListingOrder)
     EXPECT_EQ(std::vector<std::string>{expected[0] + "/"}, visited);
 }
 
+
+// "-r ." and "-r .." report paths without "." or "..", and "/." or
+// "/x/.." is the root, which is not walked.
+TEST(CommandLine, DotsAreResolvedInReportedPaths)
+{
+    const std::string dir = TestFiles::TempDir();
+    mkdir((dir + "/sub").c_str(), 0755);
+    const std::string a = CopyMp3(dir, "a.mp3");
+    const std::string b = CopyMp3(dir + "/sub", "b.mp3");
+    const auto reported = [](const std::string& out) {
+        std::vector<std::string> names;
+        const std::string label = "Fichier : ";
+        for (size_t at = 0; (at = out.find(label, at)) != std::string::npos; ++at)
+            names.push_back(out.substr(at + label.size(), out.find("\r\n", at) - at - label.size()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> both = {a, b};
+    EXPECT_EQ(both, reported(TestFiles::RunProgram({"-r", "."}, Utf8, dir).out));
+    EXPECT_EQ(both, reported(TestFiles::RunProgram({"-r", ".."}, Utf8, dir + "/sub").out));
+    EXPECT_EQ(both, reported(TestFiles::RunProgram({"-r", "./sub/./.."}, Utf8, dir).out));
+    EXPECT_EQ(std::vector<std::string>{b}, reported(TestFiles::RunProgram({"-r", "sub/."}, Utf8, dir).out));
+    EXPECT_EQ("/x/b", FolderWalker::Lexical("/x/./a/../b/"));
+    EXPECT_EQ("/", FolderWalker::Lexical("/x/../.."));
+    for (const char* root : {"/.", "/tmp/..", "//"})
+    {
+        const TestFiles::Run run = TestFiles::RunProgram({"-r", root}, Utf8);
+        EXPECT_EQ(0, run.status) << root;
+        EXPECT_EQ("", run.out) << root;
+    }
+}
+
+// Links to folders above the walk, to the root, or into /proc are not
+// followed; a file reached by two names (a hard link) is reported once.
+TEST(CommandLine, LinksNeverLeadTheWalkOutOfItsTree)
+{
+    const std::string dir = TestFiles::TempDir();
+    mkdir((dir + "/walk").c_str(), 0755);
+    const std::string a = CopyMp3(dir + "/walk", "a.mp3");
+    CopyMp3(dir, "outside.mp3");
+    ASSERT_EQ(0, symlink("/", (dir + "/walk/root").c_str()));
+    ASSERT_EQ(0, symlink("..", (dir + "/walk/parent").c_str()));
+    ASSERT_EQ(0, symlink("/proc/self", (dir + "/walk/proc").c_str()));
+    ASSERT_EQ(0, symlink("/proc/self/fd", (dir + "/walk/fd").c_str()));
+    ASSERT_EQ(0, link(a.c_str(), (dir + "/walk/same.mp3").c_str()));
+    Limits limits;
+    limits.seconds = 20;
+    const TestFiles::Run run = RunLimited({"-r", dir + "/walk"}, limits);
+    EXPECT_EQ(0, run.status);
+    const std::string label = "Fichier : ";
+    size_t count = 0;
+    for (size_t at = 0; (at = run.out.find(label, at)) != std::string::npos; ++at)
+    {
+        ++count;
+        const std::string path = run.out.substr(at + label.size(), run.out.find("\r\n", at) - at - label.size());
+        EXPECT_EQ(0u, path.find(dir + "/walk/")) << path;
+        EXPECT_EQ(std::string::npos, path.find("/proc/")) << path;
+    }
+    EXPECT_EQ(1u, count) << run.out;
+}

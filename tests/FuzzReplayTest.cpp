@@ -113,9 +113,9 @@ TEST(FuzzReplay, CutFilesGiveWhatTheFormatsSay)
     const std::string path = TestFiles::TempDir() + "/cut.bin";
 
     // AVI: only headers count, so any cut behind the movi list's type gives
-    // the same record as the whole file; a cut before it keeps what the
-    // headers say, without the video bitrate that the movi size gives; a
-    // cut inside the headers is no AVI.
+    // the same values as the whole file, the report saying that the file is
+    // cut; a cut before it keeps what the headers say, without the video
+    // bitrate that the movi size gives; a cut inside the headers is no AVI.
     for (const char* name : {"avi/xvid-mp3.avi", "avi/huffyuv-2audio.avi"})
     {
         const std::string bytes = TestFiles::ReadFile(TestFiles::Data(name));
@@ -123,8 +123,17 @@ TEST(FuzzReplay, CutFilesGiveWhatTheFormatsSay)
         ASSERT_NE(std::string::npos, movi) << name;
         const CutResult whole = AnalyseCut(bytes, bytes.size(), path);
         ASSERT_STREQ("AVI Video", whole.info->GetType());
+        EXPECT_TRUE(whole.info->GetIntegrity().IsWhole()) << name;
         for (size_t n : {movi + 4, movi + 5, movi + 1000, bytes.size() - 1})
-            EXPECT_EQ(whole.xml, AnalyseCut(bytes, n, path).xml) << name << " cut at " << n;
+        {
+            const CutResult cut = AnalyseCut(bytes, n, path);
+            EXPECT_TRUE(cut.info->GetIntegrity().IsCut()) << name << " cut at " << n;
+            std::string xml = cut.xml;
+            const size_t line = xml.find("\t<integrite>fichier tronqu");
+            ASSERT_NE(std::string::npos, line) << name << " cut at " << n;
+            xml.erase(line, xml.find("\r\n", line) + 2 - line);
+            EXPECT_EQ(whole.xml, xml) << name << " cut at " << n;
+        }
         const CutResult beforeMovi = AnalyseCut(bytes, movi + 3, path);
         ASSERT_TRUE(beforeMovi.recognised) << name;
         EXPECT_EQ(0u, beforeMovi.info->GetVideoBitrate()) << name;

@@ -216,6 +216,12 @@ TEST(JsonReport, UnknownValuesAreNull)
     EXPECT_TRUE(video["bitsPerPixel"].is_null());
     EXPECT_TRUE(video["codec"].is_null());
     EXPECT_EQ(0, video["height"]);
+
+    // A track whose headers give neither channels nor rate.
+    info.AppendAudioTrack(AudioTrack::Zeroed());
+    EXPECT_EQ(Json::parse(R"([{"duration": 0, "channels": null, "sampleRate": null, "codec": null, "bitrate": 0,
+                               "language": null, "title": null, "tags": {}}])"),
+              Json::parse(JsonReport(File, info, false))["audio"]);
 }
 
 TEST(JsonReport, EachIntegrityState)

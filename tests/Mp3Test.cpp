@@ -11,6 +11,7 @@
 #include "tests/TestFiles.h"
 #include "formats/mpeg/CMp3.h"
 #include "model/CMediaInfo.h"
+#include "model/Integrity.h"
 
 namespace
 {
@@ -190,6 +191,47 @@ TEST(Mp3, SearchBehindEveryId3v2TagUpTo64KiB)
     }
 }
 
+TEST(Mp3, StreamBehindFarLeadingGarbage)
+{
+    // A real file behind 100 KB of bytes that are no audio (a damaged tag,
+    // a picture): found past the first 64 KiB by a run of 16 Layer III
+    // frames that follow it. A short run, or Layer II frames, are not
+    // believed that far.
+    std::string garbage(100000, '\0');
+    uint32_t state = 12345;
+    for (char& c : garbage)
+    {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::string real = TestFiles::ReadFile(TestFiles::Data("mp3/l3-vbr-new-xing.mp3"));
+    const std::string layerTwo = TestFiles::ReadFile(TestFiles::Data("mp3/l2-mpeg1-192-stereo.mp2"));
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {"real file behind 100 KB", garbage + real, true},
+        {"17 frames behind 100 KB", garbage + Crafted(0, StereoHeader, -1, 0, 0, 17 * FrameLength, false), true},
+        {"16 frames behind 100 KB", garbage + Crafted(0, StereoHeader, -1, 0, 0, 16 * FrameLength, false), false},
+        {"Layer II behind 100 KB", garbage + layerTwo, false},
+        {"real file behind 300 KB", garbage + garbage + garbage + real, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool recognised = !c.found;
+        auto info = AnalyseBytes(c.bytes, recognised);
+        EXPECT_EQ(c.found, recognised);
+        EXPECT_EQ(c.found ? 1u : 0u, info->GetAudioTrackCount());
+    }
+    bool recognised = false;
+    auto info = AnalyseBytes(garbage + real, recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ("audio=[MPEG1 Layer 3 (VBR)] 2ch 44100Hz 34kbps 3s", AudioLine(*info));
+}
+
 TEST(Mp3, HeaderThatTheStreamDoesNotConfirmIsPassedOver)
 {
     // An MPEG-2 Layer III header at 10 (80 kbit/s, 22050 Hz) whose frame is
@@ -251,7 +293,8 @@ TEST(Mp3, FramesThatAreNotTaken)
 TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
 {
     // The same run of frames behind the signature of an executable, an
-    // archive or compressed data is not taken; behind other bytes it is.
+    // archive, compressed data or MPEG video is not taken; behind other
+    // bytes it is.
     const std::string frames = Crafted(0, StereoHeader, -1, 0, 0, 5 * FrameLength, false);
     struct Case
     {
@@ -260,7 +303,7 @@ TEST(Mp3, FilesOfOtherFormatsAreNotSearched)
     } cases[] = {
         {"\x7F" "ELF", false}, {"!<arch>\n", false}, {"MZ", false}, {std::string("\x1F\x8B\x08\x00", 4), false},
         {"PK\x03\x04", false}, {"%PDF", false}, {"Xcur", false}, {std::string("\xDE\x12\x04\x95", 4), false},
-        {"\x7F" "ELG", true}, {"MY", true},
+        {std::string("\0\0\1\xB3", 4), false}, {"\x7F" "ELG", true}, {"MY", true},
     };
     for (const Case& c : cases)
     {
@@ -415,7 +458,9 @@ TEST(Mp3, VbriTag)
     {
         std::string vbri = header + std::string(32, '\0') + "VBRI" + std::string("\x00\x01\x04\x60\x00\x4B", 6) +
                            BigEndian(1000417) + BigEndian(2000) + std::string(8, '\0');
-        vbri.resize(FrameLength + 500, '\0');
+        vbri.resize(FrameLength, '\0');
+        // Frames run to the end of the file, cut short of the tag's bytes.
+        vbri += Crafted(0, header, -1, 0, 0, 500, false);
         bool recognised = false;
         auto info = AnalyseBytes(vbri, recognised);
         ASSERT_TRUE(recognised);
@@ -484,14 +529,97 @@ TEST(Mp3, BadInputIsRejectedWithoutCrash)
     }
 }
 
-TEST(Mp3, XingFrameCountFarAboveTheBytes)
+TEST(Mp3, XingCountsAreBelievedOnlyWhenTheFileHoldsThem)
 {
-    // 4000000 frames are 104489.8 s, over which 583 bytes round to 0 kbit/s.
-    bool recognised = false;
-    auto info = AnalyseBytes(Crafted(0, StereoHeader, 0x03, 4000000, 1000, 3000, false), recognised);
-    ASSERT_TRUE(recognised);
-    EXPECT_EQ(0u, info->GetAudioBitrate(0));
-    EXPECT_EQ(104489u, info->GetAudioDuration(0));
+    // Behind the tag's frame (417 bytes) come frames of 417 bytes at
+    // 128 kbit/s, 26.1 ms each. A tag is believed when its byte count is
+    // within a few percent of the bytes behind its frame, or when the
+    // frames run to the end of a file shorter than the count (cut: the
+    // integrity says so). Otherwise the frames that are there count.
+    const std::string junk(8000, '\x01');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        unsigned bitrate;
+        unsigned duration;
+        bool cut;
+        uint64_t missing;
+        uint64_t junkAfter;
+    } cases[] = {
+        // 20 frames (0.52 s) then 8000 bytes that are no frames, under a
+        // tag of 30 min: the 20 frames.
+        {"frames then junk", Crafted(0, StereoHeader, 0x03, 70000, 20000000, 21 * 417, false) + junk, 128, 0, false,
+         0, 8000},
+        // A tag of 0 frames and 2.9 MB over 4096 bytes of frames: the 8
+        // whole frames.
+        {"no frames declared", Crafted(0, StereoHeader, 0x03, 0, 2900000, 4096, false), 128, 0, false, 0, 0},
+        // 4000000 frames (29 h) in 1000 bytes, in a file of 3000 bytes.
+        {"frame count far above the bytes", Crafted(0, StereoHeader, 0x03, 4000000, 1000, 3000, false), 128, 0,
+         false, 0, 0},
+        // Frames alone: 100000 frames (43 min) cannot fit 10000 bytes even at
+        // 8 kbit/s (10 s).
+        {"frame count alone far above the bytes", Crafted(0, StereoHeader, 0x01, 100000, 0, 10417, false), 128, 0,
+         false, 0, 0},
+        // 4 GiB for one frame: no stream averages that much, cut or not.
+        {"counts that disagree", Crafted(0, StereoHeader, 0x03, 1, 0xFFFFFFFF, 4000, false), 128, 0, false, 0, 0},
+        // A whole file: 1000 frames of 417 bytes (26.1 s), the byte count
+        // 2 % off and believed: 408660 bytes over them, 125.2 kbit/s.
+        {"whole file", Crafted(0, StereoHeader, 0x03, 1000, 417 + 408660, 417 + 1000 * 417, false), 125, 26, false, 0,
+         0},
+        // The frames run to the end of a file cut at 4000 bytes: the tag
+        // stands for the stream, 4996000 bytes of which are missing.
+        {"cut file", Crafted(0, StereoHeader, 0x03, 10000, 5000000, 4000, false), 153, 261, true, 4996000, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool recognised = false;
+        auto info = AnalyseBytes(c.bytes, recognised);
+        ASSERT_TRUE(recognised);
+        EXPECT_STREQ("MPEG1 Layer 3 (VBR)", info->GetAudioCodec(0));
+        EXPECT_EQ(c.bitrate, info->GetAudioBitrate(0));
+        EXPECT_EQ(c.duration, info->GetAudioDuration(0));
+        const Integrity& integrity = info->GetIntegrity();
+        EXPECT_EQ(c.cut, integrity.IsCut());
+        EXPECT_EQ(c.missing, integrity.BytesMissing());
+        EXPECT_EQ(c.junkAfter != 0, integrity.HasJunkAfter());
+        EXPECT_EQ(c.junkAfter, integrity.BytesAfter());
+    }
+}
+
+TEST(Mp3, WholeFramesBehindZeroPadding)
+{
+    // MPEG-2.5 Layer III, 8 kbit/s, 8000 Hz, mono: frames of 72 bytes.
+    // Zero bytes in front of the stream are padding: one or two whole
+    // frames that end the file (or stand before an ID3v1 tag) are taken
+    // behind them as at the start. Behind other bytes they are not.
+    const std::string frame = std::string("\xFF\xE3\x18\xC4", 4) + std::string(68, '\0');
+    const std::string tag = "TAG" + std::string(125, '\0');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {"one frame behind 1000 zeros", std::string(1000, '\0') + frame, true},
+        {"two frames behind 3 zeros, then an ID3v1 tag", std::string(3, '\0') + frame + frame + tag, true},
+        {"one frame behind text", std::string(1000, ' ') + frame, false},
+        {"one frame behind zeros and a byte", std::string(999, '\0') + "\x01" + frame, false},
+        {"one frame behind zeros, cut", std::string(1000, '\0') + frame.substr(0, 71), false},
+        {"one frame and a byte behind zeros", std::string(1000, '\0') + frame + "\x01", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool recognised = !c.found;
+        auto info = AnalyseBytes(c.bytes, recognised);
+        ASSERT_EQ(c.found, recognised);
+        if (c.found)
+        {
+            EXPECT_EQ("audio=[MPEG2 Layer 3] 1ch 8000Hz 8kbps 0s", AudioLine(*info));
+        }
+    }
 }
 
 TEST(Mp3, TinyFileWithTagAndTableHasNoNegativeByteCount)

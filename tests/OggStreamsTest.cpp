@@ -348,12 +348,107 @@ TEST(OggStreams, BothEndsOfAFileAboveFourGiB)
     std::fwrite(tail.data(), 1, tail.size(), out);
     ASSERT_EQ(0, std::fclose(out));
 
-    bool bothEnds = false;
-    const Scanned whole = ScanBothWays(path, &bothEnds, kDefaultLimit);
+    // Read at both ends only: a whole scan stops in the hole, 256 KiB of
+    // zeros without a page being where the pages of a file end.
+    const Scanned whole = ScanWith(path, kDefaultLimit);
     unlink(path.c_str());
-    EXPECT_TRUE(bothEnds);
+    EXPECT_TRUE(whole.bothEnds);
     EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
               "audio=[Ogg Vorbis] 2ch 48000Hz 192kbps 10800s\n"
               "audio=[Ogg Speex] 1ch 16000Hz 28kbps 10801s",
               whole.summary);
+}
+
+namespace
+{
+struct Checked
+{
+    std::string summary;
+    Integrity integrity;
+};
+
+Checked CheckBytes(const std::string& bytes)
+{
+    const std::string path = TestFiles::TempDir() + "/c.ogg";
+    TestFiles::WriteFile(path, bytes);
+    Checked result;
+    {
+        CMediaInfo info;
+        {
+            TestFiles::OpenedFile opened(path);
+            COgm ogm(&info);
+            if (ogm.Claim(opened.Head()))
+                ogm.Analyse(nullptr);
+        }
+        result.summary = TestFiles::Summary(info);
+        result.integrity = info.GetIntegrity();
+    }
+    unlink(path.c_str());
+    return result;
+}
+}
+
+// A video stream is a fact of its header: one too short to round to a
+// second lasts 1 s, and the file is a movie.
+TEST(OggStreams, ShortTheoraIsStillVideo)
+{
+    // ffmpeg, 0.2 s; ffprobe: duration=0.200000, mediainfo: 200 ms.
+    EXPECT_EQ("type=OGG Movie duration=1 32x32 fps=10.000 codec=[Theora (4CC : theo)] video=40 subtitles=0",
+              CheckBytes(TestFiles::ReadFile(TestFiles::Data("ogg/ffmpeg-theora-short.ogv"))).summary);
+    // An identification header and no frame at all.
+    const Checked empty = CheckBytes(Page(1, 0, kFirst | kLast, 0, {TheoraId(64, 48, 25, 1, 6)}));
+    EXPECT_EQ("type=OGG Movie duration=1 64x48 fps=25.000 codec=[Theora (4CC : theo)] video=0 subtitles=0",
+              empty.summary);
+    EXPECT_TRUE(empty.integrity.IsWhole());
+}
+
+// A file that holds no stream says so, with its type and no invented value.
+TEST(OggStreams, NoUsableStream)
+{
+    for (const std::string& bytes : {std::string("OggS\0", 5), std::string("OggS"),
+                                     Page(1, 0, kFirst, 0, {SkeletonHead()})})
+    {
+        const Checked c = CheckBytes(bytes);
+        EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0", c.summary);
+        EXPECT_TRUE(c.integrity.HasNoStream());
+    }
+    EXPECT_FALSE(CheckBytes(Page(1, 0, kFirst | kLast, 8000, {VorbisId(1, 8000, 8000)})).integrity.HasNoStream());
+}
+
+// Witnesses that disagree: a granule position overwritten with a value no
+// encoder writes, a byte rate or time unit out of range, zeros after the
+// last page. The values the other witnesses agree on are kept.
+TEST(OggStreams, AbsurdValuesAreNotPrinted)
+{
+    // Opus: 4 pages of 20 ms each... then the last position overwritten.
+    std::string opus = Page(1, 0, kFirst, 0, {OpusHead(2, 312, 48000)});
+    for (uint32_t i = 1; i <= 4; ++i)
+        opus += Page(1, i, 0, 312 + 48000 * i, {std::string(1000, 'o')});
+    const Checked overwritten = CheckBytes(opus + Page(1, 5, kLast, INT64_C(0x7FFFFFFFFFFF), {"o"}));
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[Ogg Opus] 2ch 48000Hz 8kbps 4s",
+              overwritten.summary);
+    EXPECT_TRUE(overwritten.integrity.IsDamaged());
+    EXPECT_TRUE(CheckBytes(opus).integrity.IsWhole());
+
+    // 2 MB of zeros after the pages (a preallocated recording): not audio,
+    // not in the bitrate, and the scan stops in them.
+    const Checked zeros = CheckBytes(opus + std::string(2 << 20, '\0'));
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[Ogg Opus] 2ch 48000Hz 8kbps 4s",
+              zeros.summary);
+    EXPECT_TRUE(zeros.integrity.HasJunkAfter());
+    EXPECT_EQ(uint64_t(2) << 20, zeros.integrity.BytesAfter());
+    EXPECT_FALSE(zeros.integrity.IsDamaged());
+}
+
+// A real Opus file followed by 2 MB of zeros: the bitrate of the file alone.
+TEST(OggStreams, RealOpusFollowedByZeros)
+{
+    const std::string opus = TestFiles::ReadFile(TestFiles::Data("ogg/opusenc-stereo-44100.opus"));
+    const Checked c = CheckBytes(opus + std::string(2 << 20, '\0'));
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[Ogg Opus] 2ch 48000Hz 43kbps 2s",
+              c.summary);
+    EXPECT_EQ(uint64_t(2) << 20, c.integrity.BytesAfter());
 }

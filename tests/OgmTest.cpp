@@ -289,10 +289,15 @@ TEST(Ogm, StreamHeaders)
         std::string file;
         const char* summary;
     } cases[] = {
-        {"video without a time unit: no frame rate, no duration, an audio file",
+        {"video without a time unit: no frame rate, still a video stream of at least 1 s",
          Page(1, 0, kFirst, 0, {OgmHeader("video", "DX50", 0, 1, 320, 240)}) + Page(1, 1, 0, 500, {"xxxx"}),
-         "type=OGG Audio duration=0 320x240 fps=0.000 codec=[DivX 5.0 (4CC : DX50)] video=0 subtitles=0\n"
+         "type=OGG Movie duration=1 320x240 fps=0.000 codec=[DivX 5.0 (4CC : DX50)] video=0 subtitles=0\n"
          "videoBytes=61"},
+        {"audio with a negative byte rate and time unit: no rate, the average bitrate",
+         Page(1, 0, kFirst, 0, {OgmHeader("audio", "2000", -1, 48000, 2, 0xFFFFE000u)}) +
+             Page(1, 1, 0, 48000, {std::string(1000, 'x')}),
+         "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+         "audio=[AC3 (0x2000)] 2ch 0Hz 0kbps 0s"},
         {"audio without a time unit: sample rate 0, duration stays 0",
          Page(2, 0, kFirst, 0, {OgmHeader("audio", "0055", 0, 44100, 2, 16000)}) + Page(2, 1, 0, 441000, {"a"}),
          "type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
@@ -379,9 +384,10 @@ TEST(Ogm, DurationsFromGranulePositions)
          Page(1, 1, 0, 1499, {std::string(255, 'x')}, true) + Page(1, 2, kContinued, -1, {"x"}) +
              Page(2, 1, 0, 47999, {std::string(510, 'a')}, true),
          "60 1"},
-        {"largest position: float precision, the low 32 bits of the seconds",
-         Page(2, 1, 0, INT64_MAX, {"a"}), "0 1040187392"},
-        {"pages of a stream nobody registered are passed over", Page(3, 1, 0, 99999999, {"x"}), "0 0"},
+        // A video stream without a page of frames lasts 1 s; a position
+        // beyond what the file's bytes can carry is passed over.
+        {"largest position: more seconds than the file has bytes", Page(2, 1, 0, INT64_MAX, {"a"}), "1 0"},
+        {"pages of a stream nobody registered are passed over", Page(3, 1, 0, 99999999, {"x"}), "1 0"},
     };
     for (const auto& c : cases)
     {

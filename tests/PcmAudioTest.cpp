@@ -42,6 +42,12 @@ std::string Fixture(const std::string& name)
 
 const char* const kAudioOnly = "type=%s duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n";
 
+// The record of a file of a known signature that holds no stream.
+std::string TypeOnly(const char* type)
+{
+    return "type=" + std::string(type) + " duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0";
+}
+
 std::string Record(const char* type, const std::string& track)
 {
     char head[128];
@@ -205,7 +211,7 @@ TEST(Wave, ChunkWalk)
     {
         const char* what;
         std::string bytes;
-        const char* track;  // nullptr: not recognised
+        const char* track;  // nullptr: no stream, the type alone
     };
     const std::string data = Chunk("data", std::string(40000, '\0'));  // 2.5 s at 16 kB/s
     const std::string list = Chunk("LIST", "INFOISFT" + Le32(3) + "abc");  // odd: 15 bytes
@@ -247,8 +253,9 @@ TEST(Wave, ChunkWalk)
               Chunk("data", std::string(64000, '\0'))),
          "audio=[IEEE_FLOAT (0x0003)] 2ch 8000Hz 512kbps 1s"},
         {"no fmt", Riff(data), nullptr},
-        {"no channels", Riff(Fmt(1, 0, 8000, 16000, 2, 16) + data), nullptr},
-        {"no rate", Riff(Fmt(1, 1, 0, 16000, 2, 16) + data), nullptr},
+        // A field the header leaves at 0 is one it does not give.
+        {"no channels", Riff(Fmt(1, 0, 8000, 16000, 2, 16) + data), "audio=[PCM (0x0001)] 0ch 8000Hz 128kbps 3s"},
+        {"no rate", Riff(Fmt(1, 1, 0, 16000, 2, 16) + data), "audio=[PCM (0x0001)] 1ch 0Hz 128kbps 3s"},
         {"fmt cut at 10 bytes", Riff("fmt " + Le32(16) + std::string(10, '\x01')), nullptr},
         {"absurd chunk before fmt", Riff("JUNK" + Le32(0xFFFFFFF0) + kPcmMono8k + data),
          nullptr},
@@ -256,7 +263,7 @@ TEST(Wave, ChunkWalk)
          "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 3s"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.track ? Record("WAVE Audio", c.track) : "", Analyse(c.bytes)) << c.what;
+        EXPECT_EQ(c.track ? Record("WAVE Audio", c.track) : TypeOnly("WAVE Audio"), Analyse(c.bytes)) << c.what;
 }
 
 // A plain RIFF file whose data runs past 4 GiB: some writers keep the low 32
@@ -308,7 +315,7 @@ TEST(Aiff, ChunkWalk)
     {
         const char* what;
         std::string bytes;
-        const char* track;  // nullptr: not recognised
+        const char* track;  // nullptr: no stream, the type alone
     };
     const Case cases[] = {
         // 24000 frames of 16 bits at 8 kHz: 3 s.
@@ -328,16 +335,20 @@ TEST(Aiff, ChunkWalk)
         {"unknown coding", Form("AIFC", Comm(1, 100, 16, kRate8000, "abcd\x00") + Ssnd(100)),
          "audio=[abcd] 1ch 8000Hz 0kbps 0s"},
         {"no COMM", Form("AIFF", Ssnd(100)), nullptr},
-        {"no channels", Form("AIFF", Comm(0, 24000, 16, kRate8000) + Ssnd(100)), nullptr},
-        {"infinite rate", Form("AIFF", Comm(1, 24000, 16, Extended(0x7FFF, 0)) + Ssnd(100)), nullptr},
+        // A field the header leaves at 0, or a rate no audio has, is one it
+        // does not give.
+        {"no channels", Form("AIFF", Comm(0, 24000, 16, kRate8000) + Ssnd(100)),
+         "audio=[PCM (0x0001)] 0ch 8000Hz 0kbps 3s"},
+        {"infinite rate", Form("AIFF", Comm(1, 24000, 16, Extended(0x7FFF, 0)) + Ssnd(100)),
+         "audio=[PCM (0x0001)] 1ch 0Hz 0kbps 0s"},
         {"rate beyond 32 bits", Form("AIFF", Comm(1, 24000, 16, Extended(0x401F, 0x8000000000000000ull)) + Ssnd(10)),
-         nullptr},
+         "audio=[PCM (0x0001)] 1ch 0Hz 0kbps 0s"},
         {"COMM cut", Form("AIFF", Comm(1, 24000, 16, kRate8000)).substr(0, 12 + 8 + 12), nullptr},
         {"AIFF-C COMM without its type", Form("AIFC", Comm(1, 24000, 16, kRate8000)), nullptr},
         {"absurd chunk before COMM", Form("AIFF", "JUNK" + Be32(0xFFFFFFF0) + Comm(1, 24000, 16, kRate8000)), nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.track ? Record("AIFF Audio", c.track) : "", Analyse(c.bytes)) << c.what;
+        EXPECT_EQ(c.track ? Record("AIFF Audio", c.track) : TypeOnly("AIFF Audio"), Analyse(c.bytes)) << c.what;
 }
 
 // ---- FLAC ----
@@ -430,8 +441,8 @@ TEST(PcmAudio, ClaimedFilesNeverReachTheMpegSearch)
     std::string mpeg;
     for (int i = 0; i < 8; ++i)
         mpeg += frames;
-    EXPECT_EQ("", Analyse(Riff(Chunk("data", mpeg))));
-    EXPECT_EQ("", Analyse(Form("AIFF", BeChunk("SSND", mpeg))));
+    EXPECT_EQ(TypeOnly("WAVE Audio"), Analyse(Riff(Chunk("data", mpeg))));
+    EXPECT_EQ(TypeOnly("AIFF Audio"), Analyse(Form("AIFF", BeChunk("SSND", mpeg))));
     EXPECT_EQ("", Analyse("fLaC" + mpeg));
 }
 
@@ -463,10 +474,16 @@ TEST(PcmAudio, CutFixturesKeepTheirEssentials)
             const bool recognised = TestFiles::Analyse(dir + "/cut", raw);
             const std::unique_ptr<CMediaInfo> cut(raw);
             EXPECT_TRUE(recognised || !seen) << name << " cut at " << n << " after a shorter cut was recognised";
-            seen = seen || recognised;
             if (!recognised)
                 continue;
             EXPECT_STREQ(whole->GetType(), cut->GetType()) << name << " cut at " << n;
+            // Before the format: the type, and no stream said.
+            if (cut->GetAudioTrackCount() == 0 && !seen)
+            {
+                EXPECT_TRUE(cut->GetIntegrity().HasNoStream()) << name << " cut at " << n;
+                continue;
+            }
+            seen = true;
             ASSERT_EQ(1u, cut->GetAudioTrackCount()) << name << " cut at " << n;
             // WAVE_FORMAT_EXTENSIBLE cut before its sub-format names no codec.
             if (std::string(cut->GetAudioCodec(0)) != "Inconnu (0xFFFE)")
@@ -479,4 +496,147 @@ TEST(PcmAudio, CutFixturesKeepTheirEssentials)
         }
         EXPECT_TRUE(seen) << name;
     }
+}
+
+namespace
+{
+struct Checked
+{
+    std::string summary;  // "" when not recognised
+    Integrity integrity;
+};
+
+Checked Check(const std::string& bytes)
+{
+    TestFiles::ScratchFile file("checked.bin", bytes);
+    CMediaInfo* raw = nullptr;
+    const bool recognised = TestFiles::Analyse(file.path, raw);
+    const std::unique_ptr<CMediaInfo> info(raw);
+    Checked c;
+    c.summary = recognised ? TestFiles::Summary(*info) : "";
+    if (info)
+        c.integrity = info->GetIntegrity();
+    return c;
+}
+}
+
+// A known signature whose headers hold no stream: the type, the integrity
+// saying so, and no value made up.
+TEST(PcmAudio, ZeroedFormatsHoldNoStream)
+{
+    const std::string data = Chunk("data", std::string(1000, '\x80'));
+    const struct
+    {
+        const char* type;
+        std::string bytes;
+    } cases[] = {
+        {"WAVE Audio", Riff(Fmt(0, 0, 0, 0, 0, 0) + data)},
+        {"WAVE Audio", Riff(data)},
+        {"AIFF Audio", Form("AIFF", Comm(0, 0, 0, std::string(10, '\0')) + Ssnd(100))},
+        {"AIFF Audio", Form("AIFF", Ssnd(100))},
+    };
+    for (const auto& c : cases)
+    {
+        const Checked checked = Check(c.bytes);
+        EXPECT_EQ(TypeOnly(c.type), checked.summary);
+        EXPECT_TRUE(checked.integrity.HasNoStream());
+    }
+    EXPECT_TRUE(Check(Riff(kPcmMono8k + data)).integrity.IsWhole());
+}
+
+// Witnesses that disagree: the ones that agree rule; where none is left,
+// the value is unknown (0, "n/a" in the reports).
+TEST(PcmAudio, AbsurdHeaderValuesAreNotPrinted)
+{
+    const std::string data = Chunk("data", std::string(32000, '\0'));
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::string summary;
+    } cases[] = {
+        // The average of 0xFFFFFFFF bytes/s against blocks of 2 bytes at
+        // 8 kHz: 16000 bytes/s, 2 s.
+        {"WAVE byte rate 0xFFFFFFFF", Riff(Fmt(1, 1, 8000, 0xFFFFFFFF, 2, 16) + data),
+         Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s")},
+        {"WAVE byte rate and blocks past 1 Gbit/s", Riff(Fmt(1, 1, 40000000, 0xFFFFFFFF, 0xFFFF, 16) + data),
+         Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 40000000Hz 0kbps 0s")},
+        {"WAVE sample rate 0xFFFFFFFF", Riff(Fmt(1, 1, 0xFFFFFFFF, 16000, 2, 16) + data),
+         Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 0Hz 128kbps 2s")},
+        // 0xFFFFFFFF samples in a fact chunk over 2000 bytes of A-law.
+        {"WAVE fact past the bytes",
+         Riff(Fmt(6, 1, 8000, 8000, 1, 8) + Chunk("fact", Le32(0xFFFFFFFF)) + Chunk("data", std::string(2000, 'x'))),
+         Record("WAVE Audio", "audio=[A-Law (0x0006)] 1ch 8000Hz 64kbps 0s")},
+        {"AIFF frames past the bytes", Form("AIFF", Comm(1, 0xFFFFFFFF, 16, kRate8000) + Ssnd(32000)),
+         Record("AIFF Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s")},
+        {"AIFF 65535 channels of 65535 bits", Form("AIFF", Comm(0xFFFF, 100, 0xFFFF, kRate8000) + Ssnd(100)),
+         Record("AIFF Audio", "audio=[PCM (0x0001)] 65535ch 8000Hz 0kbps 0s")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.summary, Check(c.bytes).summary) << c.what;
+}
+
+// A FLAC file followed by 2 MB of zeros (a preallocated or recovered
+// recording): the zeros are not audio, and the total sample count is
+// believed only where the bytes can carry it.
+TEST(PcmAudio, FlacZerosAfterAndAbsurdSampleCount)
+{
+    const std::string flac = Fixture("flac/s16-mono-8000.flac");
+    const std::string whole = Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 47kbps 1s");
+    EXPECT_EQ(whole, Check(flac).summary);
+    const Checked zeros = Check(flac + std::string(2 << 20, '\0'));
+    EXPECT_EQ(whole, zeros.summary);
+    EXPECT_EQ(uint64_t(2) << 20, zeros.integrity.BytesAfter());
+
+    // STREAMINFO's 36-bit total samples (bytes 21 to 25 of the file, low 4
+    // bits of byte 21 on) all set: 19 h at 8 kHz in 4 KB.
+    std::string overwritten = flac;
+    overwritten[21] = static_cast<char>(overwritten[21] | 0x0F);
+    for (int i = 22; i < 26; ++i)
+        overwritten[i] = '\xFF';
+    const Checked absurd = Check(overwritten);
+    EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 0kbps 0s"), absurd.summary);
+    EXPECT_TRUE(absurd.integrity.IsDamaged());
+}
+
+// A FLAC stream that starts at a frame header (a capture without "fLaC" and
+// its metadata): rate and channels from the first frame header, as ffprobe
+// gives them; the duration from the last frame's number.
+TEST(PcmAudio, FlacStreamWithoutMetadata)
+{
+    const std::string flac = Fixture("flac/s16-mono-8000.flac");
+    // The metadata blocks: a 4-byte header each (last flag, type, 24-bit
+    // length) after "fLaC".
+    size_t at = 4;
+    for (bool last = false; !last;)
+    {
+        last = (static_cast<unsigned char>(flac[at]) & 0x80) != 0;
+        at += 4 + (static_cast<unsigned char>(flac[at + 1]) << 16 | static_cast<unsigned char>(flac[at + 2]) << 8 |
+                   static_cast<unsigned char>(flac[at + 3]));
+    }
+    const std::string frames = flac.substr(at);
+    ASSERT_EQ("\xFF\xF8", frames.substr(0, 2));
+    const Checked c = Check(frames);
+    EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 47kbps 1s"), c.summary);
+    // Its first frame alone (cut within it): still the rate and channels.
+    EXPECT_NE(std::string::npos, Check(frames.substr(0, 200)).summary.find("audio=[FLAC (0xF1AC)] 1ch 8000Hz"));
+    // A frame header whose CRC does not match is no FLAC.
+    std::string bad = frames;
+    bad[4] = static_cast<char>(bad[4] ^ 0x01);
+    EXPECT_EQ(std::string::npos, Check(bad).summary.find("FLAC"));
+}
+
+// RIFX: a WAVE file with every number big-endian. ffprobe reads this one as
+// 1 channel at 8000 Hz, 2 s, 128 kbit/s.
+TEST(PcmAudio, BigEndianRifx)
+{
+    const std::string fmt = Be16(1) + Be16(1) + Be32(8000) + Be32(16000) + Be16(2) + Be16(16);
+    const std::string chunks = "fmt " + Be32(16) + fmt + "data" + Be32(32000) + std::string(32000, '\0');
+    const std::string rifx = "RIFX" + Be32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+    EXPECT_EQ(Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s"), Check(rifx).summary);
+    // A fact chunk of compressed data counts its samples big-endian too.
+    const std::string alaw = "fmt " + Be32(16) + Be16(6) + Be16(1) + Be32(8000) + Be32(8000) + Be16(1) + Be16(8) +
+                             "fact" + Be32(4) + Be32(24000) + "data" + Be32(24000) + std::string(24000, '\0');
+    EXPECT_EQ(Record("WAVE Audio", "audio=[A-Law (0x0006)] 1ch 8000Hz 64kbps 3s"),
+              Check("RIFX" + Be32(static_cast<uint32_t>(4 + alaw.size())) + "WAVE" + alaw).summary);
 }

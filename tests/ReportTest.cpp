@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <expat.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
@@ -12,6 +14,7 @@
 #include "app/FileNameEncoding.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
+#include "report/IntegrityText.h"
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
 
@@ -299,7 +302,7 @@ TEST(XmlReport, WholeElement)
               "\t<audio>\r\n"
               "\t\t<duree>0 h 0 min 0 s</duree>\r\n"
               "\t\t<canaux>2</canaux>\r\n"
-              "\t\t<frequence>0 Hz</frequence>\r\n"
+              "\t\t<frequence>n/a</frequence>\r\n"
               "\t\t<codec>D\xC3\xA9veloppement (0xFFFF)</codec>\r\n"
               "\t\t<bitrate>0 kbits/s</bitrate>\r\n"
               "\t</audio>\r\n"
@@ -376,4 +379,161 @@ TEST(TextReport, PathIsWrittenAsTheFileSystemHasIt)
         }
     }
     wxConvFileName = installed;
+}
+
+TEST(IntegrityText, EachFaultAndTheirCombination)
+{
+    const auto describe = [](void (*mark)(Integrity&), int64_t length) {
+        Integrity integrity;
+        mark(integrity);
+        const wxString line = IntegrityText::Describe(integrity, length);
+        const wxScopedCharBuffer utf8 = line.utf8_str();
+        return std::string(utf8.data(), utf8.length());
+    };
+    const struct
+    {
+        void (*mark)(Integrity&);
+        int64_t length;
+        const char* line;
+    } cases[] = {
+        {[](Integrity&) {}, 1000, ""},
+        {[](Integrity& i) { i.MarkCut(136); }, 1000,
+         "fichier tronqu\xC3\xA9 (12 % manquant), dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie pr\xC3\xA9sente"},
+        {[](Integrity& i) { i.MarkCut(1); }, 1000000,
+         "fichier tronqu\xC3\xA9 (moins de 1 % manquant), dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie pr\xC3\xA9sente"},
+        // The length unknown: the bytes missing instead of a share.
+        {[](Integrity& i) { i.MarkCut(3 << 20); }, -1,
+         "fichier tronqu\xC3\xA9 (3.000 Mo manquants), dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie pr\xC3\xA9sente"},
+        {[](Integrity& i) { i.MarkCut(0); }, 1000,
+         "fichier tronqu\xC3\xA9, dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie pr\xC3\xA9sente"},
+        // Durations that the headers declare for the whole file.
+        {[](Integrity& i) {
+             i.MarkCut(136);
+             i.MarkDurationsFromHeaders();
+         },
+         1000, "fichier tronqu\xC3\xA9 (12 % manquant), dur\xC3\xA9" "es selon les en-t\xC3\xAA" "tes"},
+        {[](Integrity& i) { i.MarkDamaged(1536); }, 1000, "fichier endommag\xC3\xA9 (1.500 Ko ignor\xC3\xA9s)"},
+        {[](Integrity& i) { i.MarkDamaged(0); }, 1000, "fichier endommag\xC3\xA9"},
+        {[](Integrity& i) { i.MarkJunkAfter(2 << 20); }, 1000,
+         "donn\xC3\xA9" "es sans m\xC3\xA9" "dia \xC3\xA0 la fin (2.000 Mo), non compt\xC3\xA9" "es dans les d\xC3\xA9" "bits"},
+        {[](Integrity& i) { i.MarkNoStream(); }, 5, "aucun flux exploitable"},
+        {[](Integrity& i) { i.MarkInterrupted(); }, 1000,
+         "analyse interrompue, dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie lue"},
+        // Several at once, in one line, in a fixed order.
+        {[](Integrity& i) {
+             i.MarkInterrupted();
+             i.MarkJunkAfter(10);
+             i.MarkDamaged(512);
+             i.MarkNoStream();
+         },
+         1000,
+         "aucun flux exploitable; fichier endommag\xC3\xA9 (512 octets ignor\xC3\xA9s); donn\xC3\xA9" "es sans m\xC3\xA9"
+         "dia \xC3\xA0 la fin (10 octets), non compt\xC3\xA9" "es dans les d\xC3\xA9" "bits; analyse interrompue, "
+         "dur\xC3\xA9" "es calcul\xC3\xA9" "es sur la partie lue"},
+        // No durations to speak of where no stream is usable.
+        {[](Integrity& i) {
+             i.MarkNoStream();
+             i.MarkCut(500);
+         },
+         500, "aucun flux exploitable; fichier tronqu\xC3\xA9 (50 % manquant)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.line, describe(c.mark, c.length));
+}
+
+TEST(IntegrityText, ByteCountsInTheReportsSizeStyle)
+{
+    EXPECT_EQ("0 octets", IntegrityText::ByteCount(0));
+    EXPECT_EQ("1 octet", IntegrityText::ByteCount(1));
+    EXPECT_EQ("1023 octets", IntegrityText::ByteCount(1023));
+    EXPECT_EQ("1.000 Ko", IntegrityText::ByteCount(1024));
+    EXPECT_EQ("1023.999 Ko", IntegrityText::ByteCount(1024 * 1024 - 1));
+    EXPECT_EQ("1.000 Mo", IntegrityText::ByteCount(1024 * 1024));
+    EXPECT_EQ("102400.000 Mo", IntegrityText::ByteCount(100ull << 30));
+}
+
+TEST(TextReport, IntegrityLineAfterTheTypeInEveryCharacterSet)
+{
+    // A real file of 880 bytes, 120 bytes short of what it declares.
+    const std::string path = ::testing::TempDir() + "vimetra-cut.ogg";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        const std::string bytes(880, '\0');
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const wxFileName name(FileNameEncoding::FromBytes(path.c_str()));
+    CMediaInfo info;
+    info.SetType("OGG Audio");
+    info.GetIntegrity().MarkCut(120);
+    info.GetIntegrity().MarkJunkAfter(2 << 20);
+    const struct
+    {
+        const char* locale;
+        const char* line;
+    } cases[] = {
+        {"C.UTF-8", "Int\xC3\xA9grit\xC3\xA9 : fichier tronqu\xC3\xA9 (12 % manquant), dur\xC3\xA9" "es calcul\xC3\xA9"
+                    "es sur la partie pr\xC3\xA9sente; donn\xC3\xA9" "es sans m\xC3\xA9" "dia \xC3\xA0 la fin "
+                    "(2.000 Mo), non compt\xC3\xA9" "es dans les d\xC3\xA9" "bits\r\n"},
+        {"fr_FR.ISO-8859-1", "Int\xE9grit\xE9 : fichier tronqu\xE9 (12 % manquant), dur\xE9" "es calcul\xE9"
+                             "es sur la partie pr\xE9sente; donn\xE9" "es sans m\xE9" "dia \xE0 la fin "
+                             "(2.000 Mo), non compt\xE9" "es dans les d\xE9" "bits\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        LocaleScope scope(c.locale);
+        if (!scope.ok)
+        {
+            ADD_FAILURE() << "locale " << c.locale << " is not installed (scripts/install-deps makes it)";
+            continue;
+        }
+        const std::string report = TextReport(name, info);
+        const std::string head = "Fichier : " + path + "\r\nType : OGG Audio\r\n";
+        EXPECT_EQ(head + c.line + "\r\nIl n'y a", report.substr(0, head.size() + std::strlen(c.line) + 10));
+    }
+
+    // XML: the same text, UTF-8 and escaped, right after the type.
+    const std::string xml = XmlReport(name, info);
+    EXPECT_EQ("", XmlError(xml));
+    EXPECT_NE(std::string::npos,
+              xml.find("\t<type>OGG Audio</type>\r\n\t<integrite>fichier tronqu\xC3\xA9 (12 % manquant), "));
+    std::remove(path.c_str());
+
+    // A whole record prints neither.
+    CMediaInfo whole;
+    EXPECT_EQ(std::string::npos, TextReport(name, whole).find("grit"));
+    EXPECT_EQ(std::string::npos, XmlReport(name, whole).find("integrite"));
+}
+
+TEST(XmlReport, CarriageReturnInANameReadsBackAsItself)
+{
+    CMediaInfo info;
+    const std::string xml = XmlReport(wxFileName(FileNameEncoding::FromBytes("/tmp/a\rb\nc.mp3")), info);
+    EXPECT_NE(std::string::npos, xml.find("<nom>/tmp/a&#13;b\nc.mp3</nom>"));
+    // What a parser reads back: the name's own bytes, line ends untouched.
+    std::string nom;
+    bool inName = false;
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    struct State
+    {
+        std::string* nom;
+        bool* inName;
+    } state{&nom, &inName};
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char* name, const XML_Char**) {
+            *static_cast<State*>(data)->inName = std::strcmp(name, "nom") == 0;
+        },
+        [](void* data, const XML_Char*) { *static_cast<State*>(data)->inName = false; });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+        State* s = static_cast<State*>(data);
+        if (*s->inName)
+            s->nom->append(text, static_cast<size_t>(length));
+    });
+    ASSERT_EQ(XML_STATUS_OK, XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1));
+    XML_ParserFree(parser);
+    EXPECT_EQ("/tmp/a\rb\nc.mp3", nom);
 }

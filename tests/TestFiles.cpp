@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <wx/filename.h>
@@ -176,6 +178,55 @@ std::string Summary(const CMediaInfo& info)
     }
     return text;
 }
+}
+
+namespace
+{
+// The bytes of AnalyseSparse's file, counted as they are read.
+class SparseSource : public ByteSource
+{
+public:
+    SparseSource(uint64_t fileSize, const std::string& start, const std::string& end)
+        : size(fileSize), head(start), tail(end)
+    {
+    }
+    uint64_t Size() const override { return size; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t length) override
+    {
+        if (offset >= size)
+            return 0;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(length, size - offset));
+        unsigned char* out = static_cast<unsigned char*>(buffer);
+        const uint64_t tailStart = size - tail.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint64_t at = offset + i;
+            if (at < head.size())
+                out[i] = static_cast<unsigned char>(head[static_cast<size_t>(at)]);
+            else if (at >= tailStart)
+                out[i] = static_cast<unsigned char>(tail[static_cast<size_t>(at - tailStart)]);
+            else
+                out[i] = 0;
+        }
+        bytesRead += count;
+        return count;
+    }
+    uint64_t bytesRead = 0;
+
+private:
+    const uint64_t size;
+    const std::string& head;
+    const std::string& tail;
+};
+}
+
+TestFiles::SparseRun TestFiles::AnalyseSparse(uint64_t size, const std::string& head, const std::string& tail)
+{
+    SparseSource source(size, head, tail);
+    CAnalyser analyser;
+    analyser.AnalyseSource(source);
+    const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
+    return SparseRun{Summary(*info), source.bytesRead};
 }
 
 TestFiles::OpenedFile::OpenedFile(const std::string& path) : opened(false), source(FileSource::Open(path))

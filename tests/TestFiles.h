@@ -34,6 +34,17 @@ struct ScratchFile
     const std::string path;
 };
 
+// What the analyser chain makes of a file of size bytes that holds head
+// at its start and tail at its end, zeros between, without the disk: its
+// record's summary and the bytes read, so that a test can tell what a huge
+// file costs.
+struct SparseRun
+{
+    std::string record;
+    uint64_t bytesRead;
+};
+SparseRun AnalyseSparse(uint64_t size, const std::string& head, const std::string& tail);
+
 // Runs the analyser chain on path; returns whether it recognised the file
 // and leaves the record in info (owned by the caller).
 bool Analyse(const std::string& path, CMediaInfo*& info);

@@ -14,6 +14,12 @@ namespace
 // names); a file of millions of tiny chunks is not worth walking. Chunks
 // are padded to even lengths.
 const ChunkWalker::Rules kRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Always, false, 1024};
+// Rates no audio has: a sample rate below 1 Hz or above the 45.2 MHz of
+// 1-bit DSD1024, a bitrate above 1 Gbit/s.
+const double kLowestSampleRate = 1.0;
+const double kHighestSampleRate = 50000000.0;
+const double kHighestBitsPerSecond = 1e9;
+const double kLowestBitsPerSecond = 100.0;
 }
 
 bool CAiff::Probe(const FileHead& head)
@@ -70,22 +76,42 @@ bool CAiff::Analyse(AnalysisProgress*)
             break;
     }
 
+    info->SetDuration(0);
+    info->SetType("AIFF Audio");
+    // A rate no audio has is one the header does not give.
+    if (common.sampleRate < kLowestSampleRate || common.sampleRate > kHighestSampleRate)
+        common.sampleRate = 0.0;
     const uint32_t rate = Rounding::Truncate32(common.sampleRate);
-    if (!haveCommon || common.channels == 0 || rate == 0)
-        return false;
+    // The signature is known: a common chunk with neither channels nor a
+    // rate leaves an AIFF file with no stream in it.
+    if (!haveCommon || (common.channels == 0 && rate == 0))
+    {
+        info->GetIntegrity().MarkNoStream();
+        return true;
+    }
 
     // A file cut inside its sound data: the share of the frames it holds.
     double frames = static_cast<double>(common.sampleFrames) * common.FramesPerPacket();
     if (haveSound && soundPresent < soundDeclared)
         frames = frames * static_cast<double>(soundPresent) / static_cast<double>(soundDeclared);
-    const double seconds = frames / common.sampleRate;
+    double seconds = rate != 0 ? frames / common.sampleRate : 0.0;
+    // A frame count that the file's bytes cannot carry: uncompressed sound
+    // tells its frames by its bytes; else there is no duration to tell.
+    if (seconds > static_cast<double>(length) * 8.0 / kLowestBitsPerSecond + 1.0)
+    {
+        const double bytesPerSecond = common.sampleRate * common.channels * common.sampleSize / 8.0;
+        seconds = common.IsUncompressed() && haveSound && bytesPerSecond > 0.0
+                      ? static_cast<double>(soundPresent) / bytesPerSecond
+                      : 0.0;
+    }
 
-    uint32_t kbps = 0;
+    double bitsPerSecond = 0.0;
     if (common.IsUncompressed())
-        kbps = Rounding::Kbps(common.sampleRate * common.channels * common.sampleSize);
+        bitsPerSecond = common.sampleRate * common.channels * common.sampleSize;
     else if (haveSound && common.sampleFrames != 0 && common.FramesPerPacket() != 0)
-        kbps = Rounding::Kbps(static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
-                              (static_cast<double>(common.sampleFrames) * common.FramesPerPacket()));
+        bitsPerSecond = static_cast<double>(soundDeclared) * 8.0 * common.sampleRate /
+                        (static_cast<double>(common.sampleFrames) * common.FramesPerPacket());
+    const uint32_t kbps = bitsPerSecond <= kHighestBitsPerSecond ? Rounding::Kbps(bitsPerSecond) : 0;
 
     AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(common.CodecText());
@@ -94,7 +120,5 @@ bool CAiff::Analyse(AnalysisProgress*)
     track.bitrate = kbps;
     track.duration = Rounding::RoundSeconds(seconds);
     info->AppendAudioTrack(track);
-    info->SetDuration(0);
-    info->SetType("AIFF Audio");
     return true;
 }

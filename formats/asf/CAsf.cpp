@@ -1,5 +1,6 @@
 #include "formats/asf/CAsf.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +37,7 @@ const size_t kExtendedStreamBytes = 65536;
 const size_t kReadBudget = 1 << 20;
 const unsigned kStreams = 128;  // stream numbers are 7 bits
 const uint64_t kUnitsPerSecond = 10000000;  // 100 ns units
+const uint64_t kLowestBytesPerSecond = 1000;  // 8 kbit/s
 
 // What the objects of the Header object say, gathered before the record is
 // filled: the Header Extension, which gives the frame rates, may come before
@@ -157,12 +159,6 @@ private:
     bool seen[kStreams];
     uint64_t timePerFrame[kStreams];
 };
-
-uint32_t Magnitude(int32_t value)
-{
-    // The magnitude of INT32_MIN fits an unsigned 32-bit number.
-    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-}
 }
 
 bool CAsf::Probe(const FileHead& head)
@@ -186,9 +182,21 @@ bool CAsf::Analyse(AnalysisProgress*)
     HeaderWalk walk(reader);
     if (!walk.Walk(kHeaderFixedSize, header.End(), false) || !walk.haveFileProperties)
         return false;
-    const uint64_t duration = walk.fileProperties.Duration();
+    uint64_t duration = walk.fileProperties.Duration();
+    // No stream is stored at less than 8 kbit/s: a duration longer than the
+    // file's bytes at that rate (or the packets it declares, when cut) is a
+    // damaged field, and the length is not known.
+    const uint64_t bytes = std::max<uint64_t>(reader.FileLength(), walk.fileProperties.DataBytes());
+    if (duration / kUnitsPerSecond > bytes / kLowestBytesPerSecond + 1)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        duration = 0;
+    }
     const uint32_t seconds = Rounding::RoundedRatio(duration, kUnitsPerSecond);
-    if (duration == 0 || walk.streams.empty())
+    // A live broadcast sets no play duration: its streams are reported,
+    // their length not known.
+    const bool broadcast = (walk.fileProperties.flags & AsfFileProperties::kBroadcastFlag) != 0;
+    if ((walk.fileProperties.Duration() == 0 && !broadcast) || walk.streams.empty())
         return false;
 
     const AsfStreamProperties* video = nullptr;
@@ -209,7 +217,7 @@ bool CAsf::Analyse(AnalysisProgress*)
         track.channels = stream.wave.channels;
         track.sampleRate = stream.wave.samplesPerSec;
         track.bitrate = stream.wave.avgBytesPerSec != 0
-                            ? Rounding::KbpsFromBytes(stream.wave.avgBytesPerSec)
+                            ? Rounding::AudioKbpsFromBytes(stream.wave.avgBytesPerSec)
                             : Rounding::KbpsFromBits(walk.bitrates.average[stream.streamNumber]);
         track.duration = seconds;
         info->AppendAudioTrack(track);
@@ -219,9 +227,11 @@ bool CAsf::Analyse(AnalysisProgress*)
     if (video != nullptr)
     {
         const BitmapInfoHeader& bitmap = video->bitmap;
-        info->SetDuration(seconds);
-        info->SetWidth(Magnitude(bitmap.width));
-        info->SetHeight(Magnitude(bitmap.height));
+        // The stream is there whatever its length: under half a second it
+        // shows 1 s, as 0 would read as no video.
+        info->SetDuration(broadcast && duration == 0 ? 0 : std::max<uint32_t>(seconds, 1));
+        info->SetWidth(Rounding::PictureSide(bitmap.width));
+        info->SetHeight(Rounding::PictureSide(bitmap.height));
         const uint64_t timePerFrame = walk.TimePerFrame(video->streamNumber);
         // Without an Extended Stream Properties object the header does not
         // give the frame rate: 0, which the reports show as not known.
@@ -229,7 +239,7 @@ bool CAsf::Analyse(AnalysisProgress*)
                                              : 0.0f);
         info->SetVideoCodec(FormatVideoCodec(FindVideoCodec(bitmap.compression), bitmap.compression).c_str());
         uint32_t kbps = Rounding::KbpsFromBits(walk.bitrates.average[video->streamNumber]);
-        if (walk.bitrates.average[video->streamNumber] == 0)
+        if (walk.bitrates.average[video->streamNumber] == 0 && duration != 0)
         {
             // As for AVI: the data packets over the duration, less the audio.
             const double total = static_cast<double>(walk.fileProperties.DataBytes()) * 8.0 * kUnitsPerSecond /

@@ -1,5 +1,6 @@
 #include "formats/avi/CAvi.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -86,10 +87,28 @@ bool ChunkStream(const char* id, uint32_t& stream)
 }
 
 // How many chunks at the start of "movi" are looked at for the rates that
-// audio streams do not declare, and how many frames of each stream must
+// audio streams do not declare (the walk stops once every such stream has
+// shown its frames: a writer may put many chunks of video or of one track
+// before another track's first), and how many frames of each stream must
 // agree: a variable-bitrate stream changes rate within its first frames.
-const size_t kRateChunks = 64;
+const size_t kRateChunks = 1024;
 const int kRateFrames = 8;
+
+// How far (relative) the main header's frame rate may stand from the video
+// stream header's rate/scale before the stream header is believed: periods
+// rounded to whole microseconds stay far within it.
+const double kRateTolerance = 0.01;
+// The stream header's rate is believed only within these (frames per
+// second): a rate outside them is a damaged field, not a video.
+const double kLowestFrameRate = 0.5;
+const double kHighestFrameRate = 1000.0;
+
+// The most of an "idx1" index that is read (16 bytes an entry): enough for
+// hours of video and audio chunks.
+const uint64_t kIndexBytes = 1 << 23;
+
+// The lowest rate any stream is stored at: 8 kbit/s.
+const uint64_t kLowestBytesPerSecond = 1000;
 
 // Before "movi", a chunk of odd size may lack its pad byte: a chunk
 // identifier right behind its data is taken as the next chunk. Within
@@ -127,9 +146,28 @@ bool CAvi::ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chu
         return false;
     headersWhole = header.Parse(bytes, got);
     info->SetFrameRate(FrameRate(header.microSecPerFrame));
-    info->SetWidth(header.width);
-    info->SetHeight(header.height);
+    info->SetWidth(Rounding::PictureSide(header.width));
+    info->SetHeight(Rounding::PictureSide(header.height));
+    if (info->GetWidth() != header.width || info->GetHeight() != header.height)
+        info->GetIntegrity().MarkDamaged(0);
     return true;
+}
+
+uint32_t CAvi::PlausibleSeconds(const AviStreamHeader& header)
+{
+    // Each frame or chunk of samples has a chunk header of 8 bytes at least
+    // in the file (or, cut short, in the RIFF size it declares), samples of
+    // a fixed size take that many bytes each, and no stream is stored at
+    // less than 8 kbit/s. A length beyond that is a damaged field: the
+    // length is not known then.
+    const uint64_t bytes = riffSize > fileLength ? riffSize : fileLength;
+    const uint64_t needed = header.sampleSize != 0 ? uint64_t(header.length) * header.sampleSize
+                                                   : uint64_t(header.length) * 8;
+    const uint32_t seconds = header.Seconds();
+    if (needed <= bytes && seconds <= bytes / kLowestBytesPerSecond + 1)
+        return seconds;
+    info->GetIntegrity().MarkDamaged(0);
+    return 0;
 }
 
 CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chunk)
@@ -155,13 +193,34 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
     // "strf" follows "strh" directly, its data after a 4-byte chunk size.
     if (header.IsVideo())
     {
-        info->SetDuration(header.Seconds());
+        // A video stream is there whatever its length: one that plays for
+        // less than half a second (or declares no length) shows 1 s, as 0
+        // would read as no video.
+        const uint32_t seconds = PlausibleSeconds(header);
+        info->SetDuration(seconds != 0 ? seconds : 1);
+        // The stream's own rate/scale is the frame rate that players use;
+        // a main header frame period that contradicts it is not believed.
+        if (!videoSeen && header.rate != 0 && header.scale != 0)
+        {
+            const double streamRate = double(header.rate) / header.scale;
+            const double mainRate = info->GetFrameRate();
+            const bool plausible = streamRate >= kLowestFrameRate && streamRate <= kHighestFrameRate;
+            if (plausible && !(std::fabs(mainRate - streamRate) <= streamRate * kRateTolerance))
+                info->SetFrameRate(static_cast<float>(streamRate));
+        }
+        videoSeen = true;
         unsigned char format[BitmapInfoHeader::kSize];
         size_t formatBytes;
         if (!ReadStreamFormat(reader, headerStart + headerSize, format, sizeof format, kLastVideoField, formatBytes))
             return Broken;
         BitmapInfoHeader bitmap;
         bitmap.Parse(format, formatBytes);
+        // A damaged picture size in the main header: the stream format's.
+        if (info->GetWidth() == 0 || info->GetHeight() == 0)
+        {
+            info->SetWidth(Rounding::PictureSide(bitmap.width));
+            info->SetHeight(Rounding::PictureSide(bitmap.height));
+        }
         // An unknown compression code (0 for plain bitmaps) falls back to
         // the stream's handler, which is then shown whether known or not.
         const char* shown = bitmap.compression;
@@ -188,11 +247,14 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
         track.sampleRate = wave.samplesPerSec;
-        track.bitrate = Rounding::KbpsFromBytes(wave.avgBytesPerSec);
-        track.duration = header.Seconds();
+        track.bitrate = Rounding::AudioKbpsFromBytes(wave.avgBytesPerSec);
+        track.duration = PlausibleSeconds(header);
         info->SetAudioTrack(index, track);
         if (wave.avgBytesPerSec == 0)
             unknownRates.push_back(UnknownRate{index, stream, wave.formatTag, track, false});
+        if (header.sampleSize != 0 && header.rate != 0)
+            byteRates.push_back(
+                ByteRateStream{index, stream, header.sampleSize, header.scale, header.rate, header.length});
     }
     // Text, MIDI and other streams are passed over.
     return Done;
@@ -240,7 +302,10 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
     ChunkWalker walker(reader, fileLength, kMoviRules, movi.start + movi.size);
     Chunk chunk = movi;
     bool more = walker.Enter(chunk);
-    while (more)
+    size_t waiting = 0;  // MPEG audio streams whose frames are still to be seen
+    for (const UnknownRate& unknown : unknownRates)
+        waiting += IsMpegAudio(unknown.formatTag) ? 1 : 0;
+    while (more && waiting != 0)
     {
         // "LIST" "rec " groups chunks: step into it.
         if (chunk.Is("LIST"))
@@ -264,7 +329,8 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
                 frames[i].agree = false;
             else
                 frames[i].bitrate = header.Bitrate();
-            ++frames[i].seen;
+            if (++frames[i].seen == kRateFrames)
+                --waiting;
         }
         more = walker.Next(chunk);
     }
@@ -275,6 +341,52 @@ void CAvi::ReadUnknownRates(BlockReader& reader, const Chunk& movi)
         unknownRates[i].track.bitrate = frames[i].bitrate;
         unknownRates[i].known = true;
         info->SetAudioTrack(unknownRates[i].index, unknownRates[i].track);
+    }
+}
+
+void CAvi::ReadByteRateLengths(const Chunk& movi)
+{
+    if (byteRates.empty())
+        return;
+    // "idx1" follows the "movi" list: 16 bytes an entry, the chunk
+    // identifier, flags, offset and the chunk's data size.
+    const uint64_t at = movi.start + movi.size + (movi.size & 1);
+    unsigned char header[8];
+    if (at + sizeof header > fileLength || file->Source().ReadAt(at, header, sizeof header) != sizeof header ||
+        std::memcmp(header, "idx1", 4) != 0)
+        return;
+    uint64_t size = ByteOrder::Le32(header + 4);
+    if (size > fileLength - at - sizeof header)
+        return;
+    // A bounded read: an index too large for it is left alone.
+    if (size > kIndexBytes)
+        return;
+    std::vector<unsigned char> index(static_cast<size_t>(size));
+    if (file->Source().ReadAt(at + sizeof header, index.data(), index.size()) != index.size())
+        return;
+    std::vector<uint64_t> bytes(byteRates.size(), 0);
+    for (size_t entry = 0; entry + 16 <= index.size(); entry += 16)
+    {
+        uint32_t stream;
+        const char* id = reinterpret_cast<const char*>(&index[entry]);
+        if (!ChunkStream(id, stream) || id[2] != 'w' || id[3] != 'b')
+            continue;
+        for (size_t i = 0; i < byteRates.size(); ++i)
+        {
+            if (byteRates[i].stream == stream)
+                bytes[i] += ByteOrder::Le32(&index[entry + 12]);
+        }
+    }
+    for (size_t i = 0; i < byteRates.size(); ++i)
+    {
+        // The bytes rule where the time units they hold and the header's
+        // length disagree by more than 1 %: a length the writer got wrong.
+        const ByteRateStream& stream = byteRates[i];
+        const uint64_t units = bytes[i] / stream.sampleSize;
+        const uint64_t gap = units > stream.length ? units - stream.length : stream.length - units;
+        if (units == 0 || units > 0xFFFFFFFFu || gap * 100 <= units)
+            continue;
+        info->SetAudioTrackDuration(stream.index, Rounding::RoundedRatio(units * stream.scale, stream.rate));
     }
 }
 
@@ -304,6 +416,15 @@ bool CAvi::Analyse(AnalysisProgress*)
     // the end of the file fails, so each step of the walks moves forward by
     // at least the 8 bytes of a chunk header and ends within the file.
     fileLength = file->Length();
+    unsigned char riff[4];
+    if (file->Source().ReadAt(4, riff, sizeof riff) == sizeof riff)
+        riffSize = 8 + static_cast<uint64_t>(ByteOrder::Le32(riff));
+    if (riffSize > fileLength)
+    {
+        info->GetIntegrity().MarkCut(riffSize - fileLength);
+        // Durations come from the stream headers.
+        info->GetIntegrity().MarkDurationsFromHeaders();
+    }
     BlockReader reader(file->Source(), 28, fileLength);
 
     AviMainHeader header;
@@ -324,6 +445,7 @@ bool CAvi::Analyse(AnalysisProgress*)
     if (moviFound)
     {
         ReadUnknownRates(reader, chunk);
+        ReadByteRateLengths(chunk);
         SetBitrates(header, static_cast<uint32_t>(chunk.size));
     }
     else

@@ -9,6 +9,7 @@
 #include "model/AudioTrack.h"
 
 struct AviMainHeader;
+struct AviStreamHeader;
 class BlockReader;
 
 // AVI files (RIFF form "AVI "). Looks at the main header, the stream headers
@@ -53,6 +54,21 @@ private:
         bool known;  // read from the stream's frames
     };
 
+    // An audio stream of fixed-size samples (dwSampleSize set, as for PCM
+    // and ADPCM blocks): its length can be told from its bytes.
+    struct ByteRateStream
+    {
+        uint32_t index;   // of the entry in the record
+        uint32_t stream;  // number of the stream, which names its chunks
+        uint32_t sampleSize;  // bytes of one time unit
+        uint32_t scale;   // a time unit is scale / rate seconds
+        uint32_t rate;
+        uint32_t length;  // time units the stream header declares
+    };
+
+    // The stream's length in seconds, when the file can hold what the
+    // stream header declares; else 0, the record marked damaged.
+    uint32_t PlausibleSeconds(const AviStreamHeader& header);
     // The "avih" chunk: frame rate and picture size into the record.
     bool ReadMainHeader(BlockReader& reader, AviMainHeader& header, Chunk& chunk);
     // One "LIST" "strl" behind chunk: its "strh" and, for video and audio,
@@ -70,13 +86,20 @@ private:
     // The bitrates of the streams in unknownRates, from their first chunks
     // in the "movi" list that chunk is.
     void ReadUnknownRates(BlockReader& reader, const Chunk& movi);
+    // The lengths of the streams in byteRates from their bytes, which the
+    // "idx1" index behind the "movi" list that chunk is counts, where they
+    // contradict the stream headers' lengths.
+    void ReadByteRateLengths(const Chunk& movi);
     // The video bitrate: the whole "movi" list over the duration, less the
     // audio streams' bitrates; 0 when an audio bitrate is unknown.
     void SetBitrates(const AviMainHeader& header, uint32_t moviSize);
 
     std::vector<UnknownRate> unknownRates;
+    std::vector<ByteRateStream> byteRates;
     uint64_t fileLength = 0;
-    bool headersWhole = true;  // no header field was cut by the end of the file
+    uint64_t riffSize = 0;  // the bytes the RIFF header declares, its own 8 included
+    bool headersWhole = true;
+    bool videoSeen = false;  // the first video stream describes the video  // no header field was cut by the end of the file
 };
 
 #endif

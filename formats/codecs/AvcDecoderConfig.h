@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/codecs/AvcSequenceParameterSet.h"
+#include "formats/codecs/H264Sps.h"
 
 // The AVCDecoderConfigurationRecord of H.264 (ISO/IEC 14496-15 5.2.4.1), as
 // FLV's AVC sequence header and ISO files' avcC box carry it: profile,
@@ -15,7 +15,7 @@ struct AvcDecoderConfig
     uint8_t level = 0;
     uint8_t lengthSize = 0;  // bytes of each NAL unit's length, 1, 2 or 4
     bool hasSps = false;
-    AvcSequenceParameterSet sps;  // the first set, when it reads
+    H264Sps sps;             // the first set, when it reads
 
     // False when the record is cut before its first set or is no version 1.
     bool Parse(const unsigned char* bytes, size_t size);

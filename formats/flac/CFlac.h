@@ -7,6 +7,8 @@
 
 // Native FLAC files ("fLaC", also behind ID3v2 tags). Reads the metadata
 // blocks only (see FlacStreamInfo), so the size of the file does not matter.
+// A stream that starts at a frame header, without metadata, is read from
+// its first and last frame headers.
 class CFlac : public CFormat
 {
 public:
@@ -20,7 +22,13 @@ public:
     static bool Probe(const FileHead& head);
 
 private:
+    bool AnalyseFrames();
+    // Where the frames that run up to end really end: a run of zeros at the
+    // end is no audio, and is marked as what follows the media.
+    uint64_t FramesEnd(uint64_t framesStart, uint64_t end);
+
     uint64_t start = 0;  // offset of "fLaC"
+    bool frameStart = false;  // a stream that starts at a frame header
 };
 
 #endif

@@ -84,6 +84,15 @@ inline uint32_t VideoSeconds(double seconds, bool plays)
     return whole == 0 && plays ? 1 : whole;
 }
 
+// A picture side in pixels: no format stores one over 65535, so a larger
+// value is a damaged field and gives 0 (not known).
+// Signed sides (negative for top-down bitmaps) count by their magnitude.
+inline uint32_t PictureSide(int64_t pixels)
+{
+    const uint64_t magnitude = pixels < 0 ? 0 - static_cast<uint64_t>(pixels) : static_cast<uint64_t>(pixels);
+    return magnitude > 0xFFFF ? 0 : static_cast<uint32_t>(magnitude);
+}
+
 // An unsigned count into 16 or 32 bits: one that does not fit gives 0.
 inline uint16_t Fit16(uint64_t value)
 {
@@ -125,6 +134,14 @@ inline uint32_t KbpsFromBits(uint64_t bitsPerSecond)
 inline uint32_t KbpsFromBytes(uint32_t bytesPerSecond)
 {
     return KbpsFromBits(static_cast<uint64_t>(bytesPerSecond) * 8);
+}
+
+// The same for an audio stream: no audio reaches 1 Gbit/s, so a rate above
+// it is a damaged field and gives 0 (not known).
+inline uint32_t AudioKbpsFromBytes(uint32_t bytesPerSecond)
+{
+    const uint32_t kbps = KbpsFromBytes(bytesPerSecond);
+    return kbps > 1000000 ? 0 : kbps;
 }
 
 // The video's share of a file's bitrate: the whole file's kbit/s less its

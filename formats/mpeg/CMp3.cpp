@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ namespace
 // bytes, one more with padding. The search reads this much beyond its last
 // candidate to see the next header.
 const size_t kMaxFrameLength = 1729;
+
+// How far a tag's byte count may stand from the bytes the file holds, and
+// the lowest and highest average of any MPEG audio stream (kbit/s).
+const double kTagSlack = 0.05;
+const double kLowestKbps = 8.0;
+const double kHighestKbps = 448.0;
 
 // Signatures at the start of files that are surely no MPEG audio stream:
 // executables and libraries (whose tables of jumps repeat byte patterns at
@@ -51,6 +59,7 @@ const struct
     {"\xDA\xDA\xFE\xCA", 4},    // Java runtime images (lib/modules)
     {"\xDE\x12\x04\x95", 4},    // gettext message catalogues, both byte orders
     {"\x95\x04\x12\xDE", 4},
+    {"\0\0\1\xB3", 4},         // MPEG-1/2 video elementary streams (a sequence header)
 };
 
 bool OpensAnotherFormat(const unsigned char* bytes, size_t size)
@@ -69,7 +78,7 @@ bool CMp3::IsFrameHeader(const unsigned char b[4])
     return MpegFrameHeader::IsValid(b);
 }
 
-bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart)
+bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart, bool padded)
 {
     MpegFrameHeader header;
     if (offset + 4 > size || !header.Parse(buffer + offset))
@@ -79,13 +88,19 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     if (length == 0)
         return false;
     // The frames that follow, each at the length its predecessor gives: one
-    // for a header at the search start, four for one behind bytes that are
-    // not audio, where tables of fixed-size records can repeat a pattern
-    // (two took jump tables and image indexes for Layer I streams).
-    const int wanted = offset == 0 ? 1 : 4;
+    // for a header at the search start (padded then), four for one behind other bytes,
+    // where tables of fixed-size records can repeat a pattern (two took
+    // jump tables and image indexes for Layer I streams).
+    // Farther than kSearchLength, only a long run of Layer III frames (what
+    // a file behind a damaged or unknown tag holds) is taken.
+    const bool far = offset >= kSearchLength;
+    if (far && header.layer != 2)
+        return false;
+    const int wanted = far ? kFarFollowers : offset == 0 ? 1 : 4;
     int followers = 0;
     MpegFrameHeader current = header;
-    for (size_t at = offset; followers < wanted; ++followers)
+    size_t at = offset;
+    for (; followers < wanted; ++followers)
     {
         const size_t next = at + current.FrameLength();
         MpegFrameHeader following;
@@ -102,12 +117,16 @@ bool CMp3::IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, 
     }
     if (followers == wanted)
         return true;
+    if (far)
+        return false;
     MpegVbrTag tag;
     if (tag.Parse(header, buffer + offset, offset + length <= size ? length : size - offset))
         return true;
-    // A file of one frame: it ends the file, or stands before an ID3v1 tag.
-    const uint64_t end = bufferStart + offset + length;
-    return offset == 0 && (end == fileLength || (end + Id3v1Tag::kSize == fileLength && AudioEnd() == end));
+    // A file of one frame, or of fewer frames than wanted behind zero
+    // padding (which is no other data): they end the file, or stand before
+    // an ID3v1 tag.
+    const uint64_t end = bufferStart + at + current.FrameLength();
+    return padded && (end == fileLength || (end + Id3v1Tag::kSize == fileLength && AudioEnd() == end));
 }
 
 bool CMp3::Probe(const FileHead& head)
@@ -123,16 +142,19 @@ bool CMp3::Open(const FileHead& head)
     const uint64_t start = head.tagEnd;
     if (start >= fileLength)
         return false;
-    // One read covers every candidate and the frame behind the last one.
-    std::vector<unsigned char> buffer(kSearchLength + kMaxFrameLength + 4);
+    // One read covers every candidate and the frames behind the last one.
+    std::vector<unsigned char> buffer(kFarSearchLength + (kFarFollowers + 1) * kMaxFrameLength + 4);
     const size_t got = file->Source().ReadAt(start, buffer.data(), buffer.size());
-    for (size_t i = 0; i < kSearchLength && i + 4 <= got; ++i)
+    // Zero bytes in front of the first frame are padding, not other data.
+    bool padded = true;
+    for (size_t i = 0; i < kFarSearchLength && i + 4 <= got; ++i)
     {
-        if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start))
+        if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start, padded))
         {
             frameStart = start + i;
             return true;
         }
+        padded = padded && buffer[i] == 0;
     }
     return false;
 }
@@ -143,32 +165,48 @@ uint64_t CMp3::AudioEnd()
     return tag.Read(file->Source(), fileLength) ? fileLength - Id3v1Tag::kSize : fileLength;
 }
 
-CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
+CMp3::FrameWalk CMp3::WalkFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes)
 {
-    FrameCount count{false, 0, 0};
+    FrameWalk walk{false, 0, 0, 0, 0, false, false};
     const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
     std::vector<unsigned char> buffer(size);
-    if (size == 0 || !file->Seek(audioStart) ||
-        file->Read(buffer.data(), size) != size)
-        return count;
+    if (size == 0 || !file->Seek(audioStart) || file->Read(buffer.data(), size) != size)
+        return walk;
     // Up to the first bytes that are no frame of the stream (a tag, junk,
     // the end of what was read).
-    size_t at = 0;
-    uint64_t frames = 0;
+    // The last frame may run past what was read: it counts, whole.
+    uint64_t at = 0;
     MpegFrameHeader frame;
     while (at + 4 <= size && frame.Parse(&buffer[at]) && header.SameStream(frame) && frame.FrameLength() != 0)
     {
-        count.varies = count.varies || frame.bitrateIndex != header.bitrateIndex;
+        walk.varies = walk.varies || frame.bitrateIndex != header.bitrateIndex;
         at += frame.FrameLength();
-        ++frames;
+        ++walk.frames;
+        if (at <= size)
+        {
+            walk.wholeFrames = walk.frames;
+            walk.wholeBytes = at;
+        }
     }
-    if (!count.varies || at == 0)
-        return FrameCount{false, 0, 0};
-    if (at >= size && size == kWalkLength && at < audioBytes)
+    walk.bytes = at;
+    // Fewer than 4 bytes left (no header fits) counts as the end too.
+    walk.toEnd = at + 4 > size && size == audioBytes;
+    walk.bounded = at >= size && size < audioBytes;
+    return walk;
+}
+
+CMp3::FrameCount CMp3::CountFrames(const FrameWalk& walk, uint64_t audioBytes)
+{
+    FrameCount count{false, 0, 0};
+    const uint64_t at = walk.bytes;
+    if (!walk.varies || at == 0)
+        return count;
+    count.varies = true;
+    if (walk.bounded && at < audioBytes)
     {
         // A stream longer than the part walked: its frames in proportion to
         // the bytes (an estimate).
-        count.frames = static_cast<uint64_t>(double(frames) * audioBytes / at);
+        count.frames = static_cast<uint64_t>(double(walk.frames) * audioBytes / at);
         count.bytes = audioBytes;
     }
     else
@@ -176,10 +214,47 @@ CMp3::FrameCount CMp3::CountFrames(const MpegFrameHeader& header, uint64_t audio
         // The frames walked, and only their bytes: what follows where the
         // frames stop (a tag, junk, damage) is no audio of theirs, and
         // charging it to them would state an absurd average.
-        count.frames = frames;
+        count.frames = walk.frames;
         count.bytes = at < audioBytes ? at : audioBytes;
     }
     return count;
+}
+
+bool CMp3::TagFits(const MpegFrameHeader& header, const MpegVbrTag& tag, uint64_t audioBytes,
+                   const std::function<const FrameWalk&()>& walk)
+{
+    const uint32_t length = header.FrameLength();
+    const uint64_t declared = tag.bytes > length ? tag.bytes - length : 0;
+    // A stream of frames declares at least one.
+    if (tag.hasFrames && tag.frames == 0)
+        return false;
+    const double seconds = double(tag.frames) * header.SamplesPerFrame() / header.SampleRate();
+    if (declared != 0)
+    {
+        const double slack = double(declared) * kTagSlack + kMaxFrameLength;
+        const bool near = std::fabs(double(declared) - double(audioBytes)) <= slack;
+        const bool cut = !near && declared > audioBytes && (walk().toEnd || walk().bounded);
+        if (!near && !cut)
+            return false;
+        // The counts must agree with each other: no MPEG audio stream
+        // averages less than 8 or more than 448 kbit/s.
+        if (tag.frames != 0)
+        {
+            const double kbps = double(declared) * 8.0 / seconds / 1000.0;
+            if (kbps < kLowestKbps * (1.0 - kTagSlack) || kbps > kHighestKbps * (1.0 + kTagSlack))
+                return false;
+        }
+        if (!near)
+        {
+            // The tag's counts, which the duration comes from, are the
+            // whole stream's.
+            info->GetIntegrity().MarkCut(declared - audioBytes);
+            info->GetIntegrity().MarkDurationsFromHeaders();
+        }
+        return true;
+    }
+    // A frame count alone: the bytes must hold it at the lowest rate.
+    return seconds <= double(audioBytes) * 8.0 / (kLowestKbps * 1000.0) * (1.0 + kTagSlack) + 1.0;
 }
 
 void CMp3::FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
@@ -235,19 +310,42 @@ bool CMp3::Analyse(AnalysisProgress*)
     }
     const uint64_t audioEnd = AudioEnd();
     uint64_t audioBytes = audioEnd > audioStart ? audioEnd - audioStart : 0;
-    if (tag.kind != MpegVbrTag::None)
+    // The frames are walked only when the decision needs them.
+    std::optional<FrameWalk> walked;
+    const std::function<const FrameWalk&()> Walk = [&]() -> const FrameWalk& {
+        if (!walked)
+            walked = WalkFrames(header, audioStart, audioBytes);
+        return *walked;
+    };
+    if (tag.kind != MpegVbrTag::None && TagFits(header, tag, audioBytes, Walk))
     {
         // The tag's byte count includes its own frame, which holds no
-        // audio; it is trusted over the file's size, which may hold more
-        // than the stream.
+        // audio; it stands for the stream when the file holds it.
         if (tag.bytes > length)
             audioBytes = tag.bytes - length;
         FillTrack(header, audioHeader, tag.IsVbr(), tag.frames, audioBytes);
     }
+    else if (tag.kind != MpegVbrTag::None)
+    {
+        // A tag the bytes contradict: the whole frames that are there.
+        const FrameWalk& walk = Walk();
+        uint64_t frames = walk.wholeFrames;
+        uint64_t bytes = walk.wholeBytes;
+        if (walk.bounded && bytes != 0)
+        {
+            frames = static_cast<uint64_t>(double(walk.wholeFrames) * audioBytes / bytes);
+            bytes = audioBytes;
+        }
+        else if (!walk.toEnd && audioBytes > bytes)
+        {
+            info->GetIntegrity().MarkJunkAfter(audioBytes - bytes);
+        }
+        FillTrack(header, audioHeader, tag.IsVbr(), frames, bytes);
+    }
     else
     {
         // No tag: a stream whose bitrate varies is counted frame by frame.
-        const FrameCount count = CountFrames(header, audioStart, audioBytes);
+        const FrameCount count = CountFrames(Walk(), audioBytes);
         FillTrack(header, audioHeader, count.varies, count.frames, count.varies ? count.bytes : audioBytes);
     }
     info->SetDuration(0);

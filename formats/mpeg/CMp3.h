@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "formats/CFormat.h"
 
@@ -12,7 +13,8 @@ class MpegVbrTag;
 // MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III, constant or variable
 // bitrate (announced by a Xing or VBRI tag, or seen in the frames). Behind
 // every ID3v2 tag at the start, the first frame header that the stream
-// itself confirms is searched for within 64 KiB. Executables, archives and
+// itself confirms is searched for within 64 KiB, or within 256 KiB when a
+// long run of Layer III frames confirms it. Executables, archives and
 // compressed files are not searched.
 class CMp3 : public CFormat
 {
@@ -26,8 +28,11 @@ public:
     static bool IsFrameHeader(const unsigned char header[4]);
 
     // How far behind the search start (the end of the ID3v2 tags) the first
-    // frame may begin.
+    // frame may begin; up to kFarSearchLength (behind a damaged tag, a
+    // picture, junk) when kFarFollowers Layer III frames follow it.
     static const size_t kSearchLength = 65536;
+    static const size_t kFarSearchLength = 262144;
+    static const int kFarFollowers = 16;
     // How much of a stream without a tag is walked frame by frame.
     static const size_t kWalkLength = 1 << 20;
 
@@ -35,11 +40,24 @@ private:
     // Whether a header at offset of buffer (which holds the file from
     // bufferStart, the search start, on) opens a stream: the next frame
     // headers follow at the frame lengths, or a tag fills the frame, or the
-    // file is that one frame.
-    bool IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart);
+    // file is that one frame. padded: only zero bytes stand before offset.
+    bool IsConfirmed(const unsigned char* buffer, size_t size, size_t offset, uint64_t bufferStart, bool padded);
     // Where the audio ends: the end of the file, or the start of an ID3v1
     // tag in its last 128 bytes.
     uint64_t AudioEnd();
+    // The frames that follow one another from the audio start, each at the
+    // length its predecessor gives, over at most kWalkLength bytes.
+    struct FrameWalk
+    {
+        bool varies;      // their bitrate index changes
+        uint64_t frames;  // frames walked
+        uint64_t bytes;   // the bytes those frames fill, the last one whole
+        uint64_t wholeFrames;  // frames walked that end within what was read
+        uint64_t wholeBytes;   // the bytes they fill
+        bool toEnd;       // they run to the end of the audio (the last one may be cut)
+        bool bounded;     // they run to the end of what was read, short of the audio's end
+    };
+    FrameWalk WalkFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes);
     // What the frames of a stream without a tag say: whether their bitrate
     // varies, and how many frames its audio bytes hold.
     struct FrameCount
@@ -48,9 +66,13 @@ private:
         uint64_t frames;  // 0 when the bitrate does not vary
         uint64_t bytes;   // the bytes those frames fill
     };
-    // Walks the frame headers from audioStart, over at most kWalkLength
-    // bytes; a longer stream's frames are estimated from those walked.
-    FrameCount CountFrames(const MpegFrameHeader& header, uint64_t audioStart, uint64_t audioBytes);
+    // The frames walked; a longer stream's frames are estimated from them.
+    static FrameCount CountFrames(const FrameWalk& walk, uint64_t audioBytes);
+    // Whether the counts of a tag fit the bytes the file holds behind its
+    // frame (within a few percent, or the file cut short of them), the
+    // walk of those bytes telling a cut stream from one that stops.
+    bool TagFits(const MpegFrameHeader& header, const MpegVbrTag& tag, uint64_t audioBytes,
+                 const std::function<const FrameWalk&()>& walk);
     // Appends the audio entry for the stream whose first frame (a tag's
     // frame or audio) header opens, audioHeader being that of the first
     // audio frame, frames the stream's frame count when known (else 0).

@@ -41,6 +41,7 @@ bool MpegVbrTag::Parse(const MpegFrameHeader& header, const unsigned char* frame
         kind = p[0] == 'X' ? Xing : Info;
         frames = frameCount;
         bytes = byteCount;
+        hasFrames = (flags & 0x01) != 0;
         return true;
     }
     if (kVbriOffset + kVbriFieldsEnd <= size && std::memcmp(frame + kVbriOffset, "VBRI", 4) == 0)
@@ -49,6 +50,7 @@ bool MpegVbrTag::Parse(const MpegFrameHeader& header, const unsigned char* frame
         kind = Vbri;
         bytes = ByteOrder::Be32(p + 10);
         frames = ByteOrder::Be32(p + 14);
+        hasFrames = true;
         return true;
     }
     return false;

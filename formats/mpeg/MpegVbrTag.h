@@ -37,6 +37,7 @@ public:
     Kind kind = None;
     uint32_t frames = 0;  // audio frames of the stream, the tag's frame not counted; 0 when absent
     uint32_t bytes = 0;   // bytes of the stream, the tag's frame included; 0 when absent
+    bool hasFrames = false;  // the frame count is there (its flag set), even when 0
 };
 
 #endif

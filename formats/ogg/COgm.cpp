@@ -38,6 +38,21 @@ const int64_t kEndLimit = 1 << 20;
 // Beyond this many streams at the start, the file is read whole: the set of
 // serial numbers that the end is checked against stays small.
 const size_t kMaxFirstLinkStreams = 1024;
+// Bytes without a capture pattern after which the pages are taken to have
+// ended: a page is at most 65,307 bytes, so this is many pages' worth of
+// damage, or what follows the media (zeros of a preallocated recording).
+const uint64_t kJunkBound = 256 * 1024;
+// Below the lowest rate at which any Ogg audio codec carries sound (Opus in
+// discontinuous transmission still sends a few bytes every 400 ms, pages
+// add their headers): a granule position saying more seconds than the
+// file's bytes at this rate was not written by an encoder.
+const long double kLowestAudioBitsPerSecond = 8.0L;
+// Header values beyond these are no stream's: a rate of audio samples
+// (above the 45.2 MHz of 1-bit DSD1024), a byte rate of audio (1 Gbit/s), a
+// frame rate.
+const long double kHighestSampleRate = 50000000.0L;
+const int64_t kHighestAudioBytesPerSecond = 125000000;
+const long double kHighestFrameRate = 1000.0L;
 
 // OGM stream header: the packet type byte, then a 56-byte structure. Offsets
 // from the first byte of the packet, little-endian.
@@ -87,17 +102,22 @@ void SubtypeText(const unsigned char* header, char text[5])
     text[4] = '\0';
 }
 
-// samples per unit × 10^7 / time unit: units of 100 ns per second.
-long double UnitsPerSecond(const unsigned char* header)
+// samples per unit × 10^7 / time unit: units of 100 ns per second. 0 when
+// either field is not above 0 or the result is above highest: no rate.
+long double UnitsPerSecond(const unsigned char* header, long double highest)
 {
-    const long double timeUnit = static_cast<long double>(Le64(header + kOgmTimeUnit));
-    const long double samplesPerUnit = static_cast<long double>(Le64(header + kOgmSamplesPerUnit));
-    return samplesPerUnit * 10000000.0L / timeUnit;
+    const int64_t timeUnit = Le64(header + kOgmTimeUnit);
+    const int64_t samplesPerUnit = Le64(header + kOgmSamplesPerUnit);
+    if (timeUnit <= 0 || samplesPerUnit <= 0)
+        return 0.0L;
+    const long double rate = static_cast<long double>(samplesPerUnit) * 10000000.0L / timeUnit;
+    return rate <= highest ? rate : 0.0L;
 }
 }
 
 COgm::COgm(CMediaInfo* record)
-    : CFormat(record), startLength(0), readSoFar(0), wholeScanLimit(kWholeScanLimit), readBothEnds(false), bytesSkipped(false), firstPages(0),
+    : CFormat(record), startLength(0), readSoFar(0), pagesEnd(0), skippedRun(0), wholeScanLimit(kWholeScanLimit),
+      readBothEnds(false), bytesSkipped(false), firstPages(0),
       videoRegistered(false), videoSerial(0), videoGranuleShift(-1), videoFramesFromOne(false)
 {
 }
@@ -182,6 +202,17 @@ bool COgm::Analyse(AnalysisProgress* progress)
     }
     ogg_sync_clear(&sync);
 
+    // Bytes without a page up to the end, or up to where the scan gave up
+    // on finding one: no media follows the last page.
+    if (!readBothEnds && skippedRun != 0)
+        info->GetIntegrity().MarkJunkAfter(startLength - static_cast<uint64_t>(pagesEnd));
+    if (!videoRegistered && info->GetAudioTrackCount() == 0 && info->subtitleCount == 0)
+        info->GetIntegrity().MarkNoStream();
+
+    // A video stream is a fact of its header: one shorter than half a
+    // second lasts 1 s, as in the other containers.
+    if (videoRegistered && info->GetDuration() == 0)
+        info->SetDuration(1);
     // kbit/s = bytes × 8 / (seconds × 1000), in extended precision.
     const uint32_t duration = info->GetDuration();
     uint32_t bitrate = 0;
@@ -190,9 +221,7 @@ bool COgm::Analyse(AnalysisProgress* progress)
                                              static_cast<long double>(duration));
     info->SetVideoBitrate(bitrate);
     SetAverageBitrates();
-    // Decided by the video duration: a video stream without a frame rate
-    // leaves an audio file.
-    info->SetType(duration != 0 ? "OGG Movie" : "OGG Audio");
+    info->SetType(videoRegistered ? "OGG Movie" : "OGG Audio");
 
     if (progress != nullptr)
         progress->End();
@@ -205,10 +234,18 @@ long COgm::ReadPage(ogg_sync_state* sync, ogg_page* page)
     {
         const long length = ogg_sync_pageseek(sync, page);
         if (length > 0)
+        {
+            // The page ends where the sync layer's unread data begins.
+            pagesEnd = readSoFar - (sync->fill - sync->returned);
+            skippedRun = 0;
             return length;
+        }
         if (length < 0)
         {
             bytesSkipped = true;  // damaged data or a bad checksum
+            skippedRun += static_cast<uint64_t>(-length);
+            if (skippedRun > kJunkBound)
+                return 0;  // the pages have ended
             continue;
         }
         const int64_t left = static_cast<int64_t>(startLength) - readSoFar;
@@ -322,6 +359,11 @@ bool COgm::AddVorbisTrack(ogg_packet* packet, ogg_page* page)
 void COgm::AddTrack(ogg_page* page, const std::string& codec, uint16_t channels, uint32_t rate, uint32_t kbps,
                     uint32_t preSkip)
 {
+    // A rate or stated bitrate no audio has (1 Gbit/s) is none.
+    if (rate > kHighestSampleRate)
+        rate = 0;
+    if (kbps > kHighestAudioBytesPerSecond / 125)
+        kbps = 0;
     AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(codec);
     track.channels = channels;
@@ -348,14 +390,17 @@ void COgm::AddOgmAudioTrack(const unsigned char* header, ogg_page* page)
     AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(FormatAudioCodec(FindAudioCodec(static_cast<uint16_t>(tag)), tag));
     track.channels = Le16(header + kOgmWidth);
-    // Without a time unit there is no rate: 0, and the duration stays 0.
-    if (Le64(header + kOgmTimeUnit) != 0)
-        track.sampleRate = Low32Nearest(UnitsPerSecond(header));
+    // Without a usable time unit there is no rate: 0, and the duration
+    // stays 0.
+    track.sampleRate = Low32Nearest(UnitsPerSecond(header, kHighestSampleRate));
     const int32_t bytesPerSecond = static_cast<int32_t>(Le32(header + kOgmHeight));
-    track.bitrate = Low32Nearest(static_cast<double>(bytesPerSecond) * 0.008);
+    // A byte rate below 0 or above what audio can carry is none.
+    const bool stated = bytesPerSecond >= 0 && bytesPerSecond <= kHighestAudioBytesPerSecond;
+    track.bitrate = stated ? Low32Nearest(static_cast<double>(bytesPerSecond) * 0.008) : 0;
     const uint32_t index = AddAudioSlot(static_cast<uint32_t>(ogg_page_serialno(page)), track);
-    // The header states the bitrate, whatever it says.
     audioStreams[index].rate = track.sampleRate;
+    audioStreams[index].averageBitrate = !stated;
+    audioStreams[index].bytes = static_cast<uint64_t>(page->header_len + page->body_len);
     UpdateAudioDuration(index, page);
 }
 
@@ -369,8 +414,7 @@ void COgm::RegisterOgmVideo(const unsigned char* header, ogg_page* page)
     info->SetVideoCodec(FormatVideoCodec(FindVideoCodec(fourcc), fourcc).c_str());
     info->SetWidth(Le32(header + kOgmWidth));
     info->SetHeight(Le32(header + kOgmHeight));
-    if (Le64(header + kOgmTimeUnit) != 0)
-        info->SetFrameRate(static_cast<float>(UnitsPerSecond(header)));
+    info->SetFrameRate(static_cast<float>(UnitsPerSecond(header, kHighestFrameRate)));
     UpdateVideoDuration(page);
     // The header packet and every further packet that ends on this page.
     // libogg has accepted this page, so the counter does too.
@@ -446,6 +490,12 @@ void COgm::UpdateAudioDuration(uint32_t track, const ogg_page* page)
     const int64_t granule = ogg_page_granulepos(page);
     if (granule < 0)
         return;
+    if (!PlausibleGranule(track, granule, startLength))
+    {
+        // Overwritten: the pages around it say how long the stream is.
+        info->GetIntegrity().MarkDamaged(0);
+        return;
+    }
     AudioStream& stream = audioStreams[track];
     stream.lastGranule = std::max(stream.lastGranule, granule);
     // Opus: the samples dropped at the start are no part of the duration.
@@ -454,6 +504,15 @@ void COgm::UpdateAudioDuration(uint32_t track, const ogg_page* page)
     const uint32_t seconds = PositionSeconds(position, page, static_cast<float>(info->GetAudioSampleRate(track)));
     if (seconds > info->GetAudioDuration(track))
         info->SetAudioTrackDuration(track, seconds);
+}
+
+bool COgm::PlausibleGranule(uint32_t track, int64_t granule, uint64_t fileEnd) const
+{
+    const AudioStream& stream = audioStreams[track];
+    if (stream.rate == 0)
+        return true;  // no duration follows from it
+    const long double seconds = static_cast<long double>(granule - std::min<int64_t>(granule, stream.preSkip)) / stream.rate;
+    return seconds <= 1.0L + static_cast<long double>(fileEnd) * 8.0L / kLowestAudioBitsPerSecond;
 }
 
 void COgm::SetAverageBitrates()
@@ -467,7 +526,9 @@ void COgm::SetAverageBitrates()
             static_cast<long double>(stream.lastGranule - static_cast<int64_t>(stream.preSkip)) / stream.rate;
         // In a file of one stream, the file is that stream: its length is
         // known without reading every page.
-        const uint64_t bytes = firstPages == 1 ? startLength : stream.bytes;
+        // Bytes after the last page are no part of it.
+        const uint64_t bytes =
+            firstPages == 1 ? startLength - info->GetIntegrity().BytesAfter() : stream.bytes;
         info->SetAudioTrackBitrate(index, Rounding::Low32AverageKbps(static_cast<long double>(bytes), seconds));
     }
 }
@@ -532,8 +593,16 @@ bool COgm::ReadEnd(int64_t handledUpTo)
             }
             const auto found = audioSerials.find(serial);
             if (found != audioSerials.end() && ogg_page_granulepos(&page) >= 0)
+            {
+                if (!PlausibleGranule(found->second, ogg_page_granulepos(&page), startLength))
+                {
+                    // Overwritten: the last page before it tells the length.
+                    info->GetIntegrity().MarkDamaged(0);
+                    continue;
+                }
                 lastPages[found->second].assign(reinterpret_cast<const char*>(page.header), page.header_len)
                     .append(reinterpret_cast<const char*>(page.body), page.body_len);
+            }
         }
         // The last page must end the file: a page cut off there is damage.
         damaged = damaged || !synced || consumed != size;
@@ -559,8 +628,9 @@ bool COgm::ReadEnd(int64_t handledUpTo)
         return false;
     }
 
-    for (std::string& last : lastPages)
+    for (size_t i = 0; i < lastPages.size(); ++i)
     {
+        std::string& last = lastPages[i];
         // A page as the sync layer hands it out: header, then body.
         ogg_page page;
         page.header = reinterpret_cast<unsigned char*>(&last[0]);

@@ -68,9 +68,14 @@ private:
     // read position is then where it was.
     bool ReadEnd(int64_t handledUpTo);
     bool MayReadBothEnds() const;
+    // Whether a granule position of an audio track gives a duration that
+    // a file of fileEnd bytes can carry.
+    bool PlausibleGranule(uint32_t track, int64_t granule, uint64_t fileEnd) const;
     void SetAverageBitrates();
     uint64_t startLength;      // file length when Open succeeded: the end of every read
     int64_t readSoFar;         // bytes handed to the sync layer (file position)
+    int64_t pagesEnd;          // file position after the page last read
+    uint64_t skippedRun;       // bytes skipped since that page
     uint64_t wholeScanLimit;
     bool readBothEnds;
     bool bytesSkipped;         // the sync layer skipped damaged data

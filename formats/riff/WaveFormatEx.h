@@ -6,7 +6,7 @@
 
 // WAVEFORMATEX, the audio format structure of RIFF files (the "strf" chunk
 // of an AVI audio stream, the "fmt " chunk of a WAVE file) and of ASF audio
-// stream properties. All fields little-endian.
+// stream properties. All fields little-endian (big-endian in RIFX).
 struct WaveFormatEx
 {
     static const size_t kSize = 18;            // with cbSize; WAVEFORMAT is 14, PCMWAVEFORMAT 16
@@ -26,8 +26,9 @@ struct WaveFormatEx
     uint16_t subFormatTag;
 
     // Fills the fields from size bytes; bytes past size read as zeros. False
-    // when size is below the 14 bytes of WAVEFORMAT.
-    bool Parse(const unsigned char* bytes, size_t size);
+    // when size is below the 14 bytes of WAVEFORMAT. bigEndian: every field
+    // big-endian, as in a RIFX file.
+    bool Parse(const unsigned char* bytes, size_t size, bool bigEndian = false);
     // The tag that names the codec: the sub-format's for an extensible
     // structure that gives one, formatTag otherwise.
     uint16_t CodecTag() const;

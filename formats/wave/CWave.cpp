@@ -23,6 +23,8 @@ using ByteOrder::Le64;
 // pad byte behind a chunk of odd size, which shows when only the unpadded
 // position holds a chunk.
 const ChunkWalker::Rules kRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferPadded, false, 1024};
+// RIFX: the same file with every number big-endian.
+const ChunkWalker::Rules kBigRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::PreferPadded, false, 1024};
 // A 32-bit size that RF64 and BW64 replace by one from "ds64"; in a plain
 // RIFF data chunk, the size of a stream whose length was not known.
 const uint32_t kSizeInDs64 = 0xFFFFFFFF;
@@ -30,6 +32,22 @@ const uint32_t kSizeInDs64 = 0xFFFFFFFF;
 const uint16_t kTagPcm = 0x0001;
 const uint16_t kTagMpeg = 0x0050;     // MPEG-1 Layer I or II
 const uint16_t kTagMpegL3 = 0x0055;
+// Above this a byte rate is no audio's (1 Gbit/s), nor a sample rate above
+// the 45.2 MHz of 1-bit DSD1024; below 100 bit/s no codec carries sound.
+const uint64_t kHighestBytesPerSecond = 125000000;
+const uint32_t kHighestSampleRate = 50000000;
+const long double kLowestBytesPerSecond = 12.5L;
+
+// The byte rate the header's witnesses agree on: the stated average where
+// it is one audio can have, else that of whole blocks at the sample rate
+// (exact for PCM, the only kind a block rate states), else none (0).
+uint32_t SaneBytesPerSecond(const WaveFormatEx& format)
+{
+    if (format.avgBytesPerSec <= kHighestBytesPerSecond)
+        return format.avgBytesPerSec;
+    const uint64_t blocks = static_cast<uint64_t>(format.blockAlign) * format.samplesPerSec;
+    return blocks <= kHighestBytesPerSecond ? static_cast<uint32_t>(blocks) : 0;
+}
 
 struct Ds64
 {
@@ -40,14 +58,16 @@ struct Ds64
 
 bool CWave::Probe(const FileHead& head)
 {
-    return head.Has(8, "WAVE", 4) && (head.Has(0, "RIFF", 4) || head.Has(0, "RF64", 4) || head.Has(0, "BW64", 4));
+    return head.Has(8, "WAVE", 4) && (head.Has(0, "RIFF", 4) || head.Has(0, "RF64", 4) || head.Has(0, "BW64", 4) ||
+                                      head.Has(0, "RIFX", 4));
 }
 
 bool CWave::Open(const FileHead& head)
 {
     if (!Probe(head))
         return false;
-    wide = !head.Has(0, "RIFF", 4);
+    bigEndian = head.Has(0, "RIFX", 4);
+    wide = !head.Has(0, "RIFF", 4) && !bigEndian;
     return true;
 }
 
@@ -65,7 +85,7 @@ bool CWave::Analyse(AnalysisProgress*)
     uint64_t factSamples = 0;
     Ds64 ds64;
 
-    ChunkWalker walker(reader, length, kRules);
+    ChunkWalker walker(reader, length, bigEndian ? kBigRules : kRules);
     ChunkWalker::Chunk chunk;
     for (bool more = walker.First(12, chunk); more; more = walker.Next(chunk))
     {
@@ -86,7 +106,7 @@ bool CWave::Analyse(AnalysisProgress*)
             unsigned char bytes[WaveFormatEx::kExtensibleSize];
             const size_t wanted = chunk.size < sizeof bytes ? static_cast<size_t>(chunk.size) : sizeof bytes;
             const size_t got = reader.Read(bytes, wanted);
-            haveFormat = format.Parse(bytes, got);
+            haveFormat = format.Parse(bytes, got, bigEndian);
         }
         else if (chunk.Is("fact") && chunk.size >= 4 && !haveFact)
         {
@@ -94,7 +114,7 @@ bool CWave::Analyse(AnalysisProgress*)
             if (reader.Read(count, sizeof count) == sizeof count)
             {
                 haveFact = true;
-                factSamples = Le32(count);
+                factSamples = bigEndian ? ByteOrder::Be32(count) : Le32(count);
                 if (wide && factSamples == kSizeInDs64)
                     factSamples = ds64.sampleCount;
             }
@@ -118,8 +138,19 @@ bool CWave::Analyse(AnalysisProgress*)
             break;
     }
 
-    if (!haveFormat || format.channels == 0 || format.samplesPerSec == 0)
-        return false;
+    info->SetDuration(0);
+    info->SetType("WAVE Audio");
+    // The signature is known: a file whose format holds neither channels
+    // nor a rate is a WAVE file with no stream in it. One of them at 0 is a
+    // value the header does not give.
+    if (!haveFormat || (format.channels == 0 && format.samplesPerSec == 0))
+    {
+        info->GetIntegrity().MarkNoStream();
+        return true;
+    }
+    format.avgBytesPerSec = SaneBytesPerSecond(format);
+    if (format.samplesPerSec > kHighestSampleRate)
+        format.samplesPerSec = 0;
 
     const uint16_t tag = format.CodecTag();
     // A data chunk that runs past the end of the file: what is there.
@@ -134,7 +165,10 @@ bool CWave::Analyse(AnalysisProgress*)
         // Compressed data: the sample count, in the share of the data that
         // the file holds.
         const long double samples = static_cast<long double>(factSamples) * present / dataSize;
-        seconds = Rounding::Nearest(samples / format.samplesPerSec);
+        seconds = format.samplesPerSec != 0 ? Rounding::Nearest(samples / format.samplesPerSec) : 0;
+        // A sample count that the bytes cannot carry: the byte rate tells.
+        if (seconds > present / kLowestBytesPerSecond + 1.0L)
+            seconds = Rounding::RoundedRatio(present, format.avgBytesPerSec);
     }
     else if (haveData && format.avgBytesPerSec != 0)
     {
@@ -158,7 +192,5 @@ bool CWave::Analyse(AnalysisProgress*)
     track.bitrate = kbps;
     track.duration = seconds;
     info->AppendAudioTrack(track);
-    info->SetDuration(0);
-    info->SetType("WAVE Audio");
     return true;
 }

@@ -3,10 +3,10 @@
 
 #include "formats/CFormat.h"
 
-// WAVE files: RIFF form "WAVE", and its 64-bit forms RF64 and BW64, whose
-// "ds64" chunk holds the sizes that do not fit 32 bits. Reads the "fmt ",
-// "fact" and "data" chunk headers only, jumping from chunk to chunk, so the
-// size of the file does not matter.
+// WAVE files: RIFF form "WAVE", its big-endian form RIFX, and its 64-bit
+// forms RF64 and BW64, whose "ds64" chunk holds the sizes that do not fit
+// 32 bits. Reads the "fmt ", "fact" and "data" chunk headers only, jumping
+// from chunk to chunk, so the size of the file does not matter.
 class CWave : public CFormat
 {
 public:
@@ -14,13 +14,14 @@ public:
 
     // Fills the record. The gauge, cancel button and application are unused.
     bool Analyse(AnalysisProgress* progress) override;
-    // Checks "RIFF", "RF64" or "BW64", then "WAVE" at offset 8.
+    // Checks "RIFF", "RIFX", "RF64" or "BW64", then "WAVE" at offset 8.
     bool Open(const FileHead& head) override;
     // Whether the head can be of this format; Open decides.
     static bool Probe(const FileHead& head);
 
 private:
     bool wide = false;  // RF64 or BW64
+    bool bigEndian = false;  // RIFX
 };
 
 #endif

@@ -76,3 +76,7 @@ ff -f lavfi -i "sine=frequency=660:sample_rate=16000:duration=3" -ac 2 "$work/li
 oggenc -Q -q 0 --serial 1006 -o "$work/link1.ogg" "$work/link1.wav"
 oggenc -Q -q 0 --serial 1007 -o "$work/link2.ogg" "$work/link2.wav"
 cat "$work/link1.ogg" "$work/link2.ogg" > "$out/oggenc-chained-2-links.ogg"
+
+# Theora video of 0.2 s (2 frames at 10 fps): still a video stream.
+ff -f lavfi -i "testsrc=size=32x32:rate=10:duration=0.2" -c:v libtheora \
+   -map_metadata -1 -fflags +bitexact "$out/ffmpeg-theora-short.ogv"

@@ -35,7 +35,8 @@ namespace
 const wxString OpenFilter = wxS(
     "Tous les types supportés|*.avi;*.ogm;*.ogg;*.ogv;*.oga;*.opus;*.spx;*.mp3;*.mpa;*.mp2;*.mp4;*.m4a;*.m4v;"
     "*.m4b;*.mov;*.3gp;*.mkv;*.mka;*.webm;*.wmv;*.wma;*.asf;*.flac;*.wav;*.aif;*.aiff;*.aifc;*.wv;*.ape;*.mpc;"
-    "*.mp+;*.mpp;*.tta;*.dsf;*.dff;*.flv;*.amr;*.awb;*.aac;*.adts;*.ac3;*.eac3;*.ec3;*.dts;*.dtshd|"
+    "*.mp+;*.mpp;*.tta;*.dsf;*.dff;*.mpg;*.mpeg;*.vob;*.m2p;*.ts;*.m2ts;*.mts;*.m2t;*.flv;*.amr;*.awb;*.aac;"
+    "*.adts;*.ac3;*.eac3;*.ec3;*.dts;*.dtshd|"
     "Fichiers AVI (*.avi)|*.avi|Fichiers Ogg Media (*.ogm)|*.ogm|"
     "Fichiers Ogg (*.ogg;*.ogv;*.oga;*.opus;*.spx)|*.ogg;*.ogv;*.oga;*.opus;*.spx|"
     "Fichiers Mpeg Audio (*.mp3;*.mpa;*.mp2)|*.mp3;*.mpa;*.mp2|"
@@ -45,7 +46,8 @@ const wxString OpenFilter = wxS(
     "Fichiers WAV (*.wav)|*.wav|Fichiers AIFF (*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc|"
     "Fichiers WavPack (*.wv)|*.wv|Fichiers Monkey's Audio (*.ape)|*.ape|"
     "Fichiers Musepack (*.mpc;*.mp+;*.mpp)|*.mpc;*.mp+;*.mpp|Fichiers TTA (*.tta)|*.tta|"
-    "Fichiers DSD (*.dsf;*.dff)|*.dsf;*.dff|Fichiers FLV (*.flv)|*.flv|Fichiers AMR (*.amr;*.awb)|*.amr;*.awb|"
+    "Fichiers DSD (*.dsf;*.dff)|*.dsf;*.dff|Fichiers MPEG-PS (*.mpg;*.mpeg;*.vob;*.m2p)|*.mpg;*.mpeg;*.vob;*.m2p|"
+    "Fichiers MPEG-TS (*.ts;*.m2ts;*.mts;*.m2t)|*.ts;*.m2ts;*.mts;*.m2t|Fichiers FLV (*.flv)|*.flv|Fichiers AMR (*.amr;*.awb)|*.amr;*.awb|"
     "Fichiers AAC (*.aac;*.adts)|*.aac;*.adts|Fichiers AC-3 (*.ac3;*.eac3;*.ec3)|*.ac3;*.eac3;*.ec3|"
     "Fichiers DTS (*.dts;*.dtshd)|*.dts;*.dtshd|"
     "Tous les fichiers (*)|*");
