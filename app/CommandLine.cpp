@@ -35,15 +35,19 @@ wxString WriteProblem(int error)
     }
 }
 
-// A report that cannot be written must not pass for a complete run: say so
-// and stop with status 1.
-[[noreturn]] void OutputFailed(int error)
+// A message on standard error, then status 1: nothing that follows runs.
+[[noreturn]] void Fail(const wxString& why)
 {
-    const std::string message = TextEncoding::ToLocal(L"vimetra : écriture impossible sur la sortie standard (" +
-                                                      WriteProblem(error) + L")\n");
+    const std::string message = TextEncoding::ToLocal(L"vimetra : " + why + L"\n");
     const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
     static_cast<void>(written);
     std::exit(1);
+}
+
+// A report that cannot be written must not pass for a complete run.
+[[noreturn]] void OutputFailed(int error)
+{
+    Fail(L"écriture impossible sur la sortie standard (" + WriteProblem(error) + L")");
 }
 
 // Standard output unbuffered: one write per report with its separator, so
@@ -77,7 +81,7 @@ void ReserveStandardDescriptors()
 
 // One argument: made absolute (a bare "~" is the home folder, as "~/" is)
 // and scanned.
-void ScanArgument(const wxString& argument, const FileScanner& scanner, bool recursive)
+void ScanArgument(const wxString& argument, FileScanner& scanner, bool recursive)
 {
     wxFileName name(argument == wxS("~") ? wxString(wxS("~/")) : argument);
     name.Normalize(wxPATH_NORM_ABSOLUTE | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE);
@@ -95,6 +99,8 @@ void PrintUsage(const char* programName)
                                                    L"Options :\n"
                                                    L"    -h    --help      Affiche ce message d'aide\n"
                                                    L"    -x    --xml       Sortie au format XML au lieu de TXT\n"
+                                                   L"    -j    --json      Sortie au format JSON au lieu de TXT\n"
+                                                   L"    -t    --tags      Ajoute les tags, la langue et le titre des pistes\n"
                                                    L"    -r                Mode récursif\n\n");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::exit(0);
@@ -113,6 +119,8 @@ void RunCommandLine(int argc, char** argv)
 
     bool recursive = false;
     bool xml = false;
+    bool json = false;
+    bool tags = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
             PrintUsage(argv[0]);
@@ -122,10 +130,16 @@ void RunCommandLine(int argc, char** argv)
             recursive = true;
         if (std::strcmp(argv[i], "--xml") == 0 || std::strcmp(argv[i], "-x") == 0)
             xml = true;
+        if (std::strcmp(argv[i], "--json") == 0 || std::strcmp(argv[i], "-j") == 0)
+            json = true;
+        if (std::strcmp(argv[i], "--tags") == 0 || std::strcmp(argv[i], "-t") == 0)
+            tags = true;
     }
+    if (xml && json)
+        Fail(L"les options -x et -j s'excluent : choisissez XML ou JSON");
 
-    const ReportWriter& writer = xml ? ReportWriter::Xml() : ReportWriter::Text();
-    const FileScanner scanner(writer, WriteOut);
+    const ReportWriter& writer = json ? ReportWriter::Json() : xml ? ReportWriter::Xml() : ReportWriter::Text();
+    FileScanner scanner(writer, WriteOut, tags);
     WriteOut(writer.begin);
     // Every argument is tried as a path, option words included.
     for (int i = 1; i < argc; ++i)

@@ -12,11 +12,12 @@
 #include "report/ReportWriter.h"
 #include "report/TextEncoding.h"
 
-FileScanner::FileScanner(const ReportWriter& writer, Output output) : writer(writer), output(std::move(output))
+FileScanner::FileScanner(const ReportWriter& writer, Output output, bool tags)
+    : writer(writer), output(std::move(output)), tags(tags)
 {
 }
 
-void FileScanner::Scan(const std::string& absolute, bool recursive) const
+void FileScanner::Scan(const std::string& absolute, bool recursive)
 {
     FolderWalker walker([this](int folder, const std::string& name, const std::string& path) {
         Report(folder, name, path);
@@ -24,7 +25,7 @@ void FileScanner::Scan(const std::string& absolute, bool recursive) const
     walker.Run(absolute, recursive);
 }
 
-void FileScanner::Report(int folder, const std::string& name, const std::string& path) const
+void FileScanner::Report(int folder, const std::string& name, const std::string& path)
 {
     CAnalyser analyser;
     bool recognised;
@@ -35,5 +36,8 @@ void FileScanner::Report(int folder, const std::string& name, const std::string&
     }
     const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
     if (recognised)
-        output(writer.Record(wxFileName(TextEncoding::FileNameFromBytes(path.c_str())), *info));
+    {
+        output(writer.Record(wxFileName(TextEncoding::FileNameFromBytes(path.c_str())), *info, !reported, tags));
+        reported = true;
+    }
 }

@@ -6,26 +6,29 @@
 
 struct ReportWriter;
 
-// The command line's work on one argument: every file that the folder
+// The command line's work on its arguments: every file that the folder
 // walker hands over is opened relative to its folder, analysed, and when
-// recognised reported through the writer, its record and separator in one
-// piece.
+// recognised reported through the writer, its lead, record and separator in
+// one piece (the first file reported gets the writer's first lead).
 class FileScanner
 {
 public:
     using Output = std::function<void(const std::string& bytes)>;
 
-    FileScanner(const ReportWriter& writer, Output output);
+    // tags: the writer's records with the tags.
+    FileScanner(const ReportWriter& writer, Output output, bool tags = false);
 
     // absolute: a path from "/". A regular file is reported; a folder, with
     // recursive set, is walked; anything else is passed over.
-    void Scan(const std::string& absolute, bool recursive) const;
+    void Scan(const std::string& absolute, bool recursive);
     // The file name in the folder open at folder, reported under path.
-    void Report(int folder, const std::string& name, const std::string& path) const;
+    void Report(int folder, const std::string& name, const std::string& path);
 
 private:
     const ReportWriter& writer;
     const Output output;
+    const bool tags;
+    bool reported = false;
 };
 
 #endif

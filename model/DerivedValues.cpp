@@ -18,9 +18,14 @@ std::string DerivedValues::Fixed(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
+float DerivedValues::AspectRatio(const CMediaInfo& info)
+{
+    return static_cast<float>(info.GetWidth()) / static_cast<float>(info.GetHeight());
+}
+
 std::string DerivedValues::Resolution(const CMediaInfo& info)
 {
-    const float ratio = static_cast<float>(info.GetWidth()) / static_cast<float>(info.GetHeight());
+    const float ratio = AspectRatio(info);
     return std::to_string(info.GetWidth()) + "x" + std::to_string(info.GetHeight()) + " (" +
            (std::isfinite(ratio) ? Fixed(ratio, 2) + ":1" : std::string(NotAvailable)) + ")";
 }
@@ -38,11 +43,16 @@ std::string DerivedValues::VideoBitrate(const CMediaInfo& info)
     return std::to_string(info.GetVideoBitrate()) + " kbits/s";
 }
 
-std::string DerivedValues::BitsPerPixel(const CMediaInfo& info)
+double DerivedValues::BitsPerPixelValue(const CMediaInfo& info)
 {
     const double bitsPerSecond = info.GetVideoBitrate() * 1000.0;
     const float pixelsPerLine = static_cast<float>(info.GetWidth()) * info.GetFrameRate();
-    const double bpp = bitsPerSecond / (static_cast<double>(info.GetHeight()) * pixelsPerLine);
+    return bitsPerSecond / (static_cast<double>(info.GetHeight()) * pixelsPerLine);
+}
+
+std::string DerivedValues::BitsPerPixel(const CMediaInfo& info)
+{
+    const double bpp = BitsPerPixelValue(info);
     return std::isfinite(bpp) ? Fixed(bpp, 3) + " bits/px" : std::string(NotAvailable);
 }
 

@@ -23,6 +23,10 @@ public:
     static std::string VideoBitrate(const CMediaInfo& info);
     // "0.130 bits/px": bits per pixel per frame.
     static std::string BitsPerPixel(const CMediaInfo& info);
+    // The numbers behind Resolution's ratio and BitsPerPixel, unrounded:
+    // infinite or NaN where those show "n/a".
+    static float AspectRatio(const CMediaInfo& info);
+    static double BitsPerPixelValue(const CMediaInfo& info);
     static std::string AudioChannels(const CMediaInfo& info, uint32_t track);     // "2", "n/a" for 0
     static std::string AudioSampleRate(const CMediaInfo& info, uint32_t track);   // "48000 Hz", "n/a" for 0
     static std::string AudioBitrate(const CMediaInfo& info, uint32_t track);      // "128 kbits/s"

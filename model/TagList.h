@@ -5,6 +5,23 @@
 #include <utility>
 #include <vector>
 
+// The common key names that every tag reader maps its own keys to; a key
+// with no common name keeps the file's own.
+namespace TagKey
+{
+constexpr char Title[] = "title";
+constexpr char Artist[] = "artist";
+constexpr char Album[] = "album";
+constexpr char AlbumArtist[] = "albumartist";
+constexpr char Date[] = "date";
+constexpr char Track[] = "track";
+constexpr char Disc[] = "disc";
+constexpr char Genre[] = "genre";
+constexpr char Comment[] = "comment";
+constexpr char Composer[] = "composer";
+constexpr char Encoder[] = "encoder";
+}
+
 // The tags of a file or of one stream, in the order the file gives them:
 // a key may come back with several values (two artists, two comments).
 // Keys and values are UTF-8.

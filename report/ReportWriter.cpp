@@ -1,24 +1,28 @@
 #include "report/ReportWriter.h"
 
+#include "report/JsonReport.h"
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
 
-std::string ReportWriter::Record(const wxFileName& fileName, const CMediaInfo& info) const
+std::string ReportWriter::Record(const wxFileName& fileName, const CMediaInfo& info, bool isFirst, bool tags) const
 {
-    return record(fileName, info) + separator;
+    return (isFirst ? first : lead) + record(fileName, info, tags) + separator;
 }
 
-std::string ReportWriter::Document(const wxFileName& fileName, const CMediaInfo& info) const
+std::string ReportWriter::Document(const wxFileName& fileName, const CMediaInfo& info, bool tags) const
 {
-    return begin + record(fileName, info) + end;
+    return begin + first + record(fileName, info, tags) + end;
 }
 
 const std::vector<ReportWriter>& ReportWriter::Rows()
 {
-    // Built once, never changed.
+    // Built once, never changed. JSON: "[", then one object a line with the
+    // commas between them, then "]": a document closed whatever number of
+    // files the walk gave.
     static const std::vector<ReportWriter> rows = {
-        {"", TextReport, "\n\n-----\n\n", "", "txt", "Fichier texte"},
-        {std::string(XmlDeclaration) + "<vimetra>\n", XmlReport, "", "</vimetra>\n", "xml", "Fichier XML"},
+        {"", TextReport, "\n\n-----\n\n", "", "txt", "Fichier texte", "", ""},
+        {std::string(XmlDeclaration) + "<vimetra>\n", XmlReport, "", "</vimetra>\n", "xml", "Fichier XML", "", ""},
+        {"[", JsonReport, "", "\n]\n", "json", "Fichier JSON", "\n", ",\n"},
     };
     return rows;
 }
@@ -31,4 +35,9 @@ const ReportWriter& ReportWriter::Text()
 const ReportWriter& ReportWriter::Xml()
 {
     return Rows()[1];
+}
+
+const ReportWriter& ReportWriter::Json()
+{
+    return Rows()[2];
 }

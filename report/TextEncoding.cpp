@@ -185,6 +185,36 @@ std::string TextEncoding::XmlFromBytes(const std::string& bytes)
     return out;
 }
 
+std::string TextEncoding::Utf8Replacing(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        uint32_t code = 0;
+        const size_t length = Utf8SequenceAt(bytes, i, code);
+        if (length == 0)
+        {
+            AppendUtf8(out, 0xFFFD);
+            ++i;
+        }
+        else
+        {
+            out.append(bytes, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string TextEncoding::Utf8FromLatin1(const char* text)
+{
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        AppendUtf8(out, *p);
+    return out;
+}
+
 std::string TextEncoding::XmlFromLatin1(const char* text)
 {
     std::string out;

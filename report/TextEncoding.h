@@ -43,6 +43,12 @@ public:
     // &#13; (so that it reads back as itself), and the control
     // characters that XML 1.0 forbids written as "?".
     static std::string XmlFromBytes(const std::string& bytes);
+    // Bytes as UTF-8: valid sequences kept, every other byte replaced by
+    // U+FFFD, one for each byte (as the file-name converter gives one
+    // private-use character for each).
+    static std::string Utf8Replacing(const std::string& bytes);
+    // ISO 8859-1 text as UTF-8.
+    static std::string Utf8FromLatin1(const char* text);
     // ISO 8859-1 text as UTF-8 XML character data, escaped the same way.
     static std::string XmlFromLatin1(const char* text);
 };

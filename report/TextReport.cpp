@@ -5,6 +5,7 @@
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
 #include "report/IntegrityText.h"
+#include "report/TagLabels.h"
 #include "report/TextEncoding.h"
 
 namespace
@@ -37,15 +38,42 @@ struct Labels
     const std::string audioCodec = Local(L"Codec audio :");
     const std::string noAudio = Local(L"Il n'y a pas de bande son dans ce fichier.");
     const std::string subtitles = Local(L"Nombre de pistes sous-titres :");
+    const std::string tags = Local(L"Tags :");
+    const std::string language = Local(L"Langue :");
+    const std::string title = Local(L"Titre :");
 };
 
 std::string LocalFromLatin1(const char* text)
 {
     return TextEncoding::ToLocal(TextEncoding::FromLatin1(text));
 }
+
+// A tag text (UTF-8, maybe not valid) on one line: control characters, line
+// breaks included, become spaces.
+std::string LocalFromUtf8(const std::string& text)
+{
+    std::string line = TextEncoding::Utf8Replacing(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return TextEncoding::ToLocal(wxString::FromUTF8(line.data(), line.size()));
 }
 
-std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
+// "\tTitre : value" for each tag, common keys under their French label.
+std::string TagLines(const TagList& tags, const std::string& eol)
+{
+    std::string out;
+    for (const TagList::Entry& entry : tags.Entries())
+    {
+        const wchar_t* label = TagLabels::Text(entry.first);
+        out += "\t" + (label != nullptr ? Local(label) : LocalFromUtf8(entry.first)) + " : " +
+               LocalFromUtf8(entry.second) + eol;
+    }
+    return out;
+}
+}
+
+std::string TextReport(const wxFileName& fileName, const CMediaInfo& info, bool tags)
 {
     const Labels l;
     const std::string tab = "\t";
@@ -58,6 +86,8 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
     const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), fileName);
     if (!integrity.empty())
         out += l.integrity + " " + TextEncoding::ToLocal(integrity) + eol;
+    if (tags && !info.FileTags().Empty())
+        out += eol + l.tags + " " + eol + TagLines(info.FileTags(), eol);
 
     out += eol;
     if (info.GetDuration() != 0)
@@ -88,6 +118,11 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info)
             out += tab + l.sampleRate + " " + DerivedValues::AudioSampleRate(info, i) + eol;
             out += tab + l.audioCodec + " " + LocalFromLatin1(info.GetAudioCodec(i)) + eol;
             out += tab + l.bitrate + " " + DerivedValues::AudioBitrate(info, i) + eol;
+            const StreamDetails* details = info.AudioDetails(i);
+            if (tags && !details->language.empty())
+                out += tab + l.language + " " + LocalFromUtf8(details->language) + eol;
+            if (tags && !details->title.empty())
+                out += tab + l.title + " " + LocalFromUtf8(details->title) + eol;
         }
     }
     else

@@ -9,6 +9,6 @@ class wxFileName;
 // The text report as bytes in the character set of the current LC_CTYPE
 // (UTF-8 under C and POSIX): CRLF line ends, tab-indented values, no line
 // end after the last line.
-std::string TextReport(const wxFileName& fileName, const CMediaInfo& info);
+std::string TextReport(const wxFileName& fileName, const CMediaInfo& info, bool tags = false);
 
 #endif

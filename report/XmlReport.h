@@ -12,6 +12,6 @@ constexpr char XmlDeclaration[] = "<?xml version=\"1.0\"?>\n";
 
 // One "fichier" element in UTF-8, every line ending in CRLF. Always
 // well-formed, whatever bytes the path or the codec texts hold.
-std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info);
+std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info, bool tags = false);
 
 #endif

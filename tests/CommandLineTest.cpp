@@ -36,6 +36,8 @@ const std::string Usage = "Utilisation :\n"
                           "Options :\n"
                           "    -h    --help      Affiche ce message d'aide\n"
                           "    -x    --xml       Sortie au format XML au lieu de TXT\n"
+                          "    -j    --json      Sortie au format JSON au lieu de TXT\n"
+                          "    -t    --tags      Ajoute les tags, la langue et le titre des pistes\n"
                           "    -r                Mode r\xC3\xA9" "cursif\n\n";
 const std::string Prolog = "<?xml version=\"1.0\"?>\n<vimetra>\n";
 const std::string Close = "</vimetra>\n";

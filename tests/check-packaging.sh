@@ -10,7 +10,7 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
 module=$(find "$root/usr/lib" -name vimetra-window.so | head -1)
 [ -n "$module" ] || { echo "not installed: the window module"; exit 1; }
-for f in usr/bin/vimetra usr/share/man/man1/vimetra.1 usr/share/applications/vimetra.desktop \
+for f in usr/bin/vimetra usr/share/man/man1/vimetra.1 usr/share/doc/vimetra/vimetra.schema.json usr/share/applications/vimetra.desktop \
          usr/share/pixmaps/vimetra.xpm; do
     [ -f "$root/$f" ] || { echo "not installed: /$f"; exit 1; }
 done

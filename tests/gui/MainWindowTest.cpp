@@ -101,7 +101,8 @@ protected:
     {
         return Answer<wxFileDialog>([this, path, filter](wxFileDialog* dialog) {
             EXPECT_EQ(wxS("Enregistrer les Information"), dialog->GetMessage());
-            EXPECT_EQ(wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml"), dialog->GetWildcard());
+            EXPECT_EQ(wxS("Fichier texte (*.txt)|*.txt|Fichier XML (*.xml)|*.xml|Fichier JSON (*.json)|*.json"),
+                      dialog->GetWildcard());
             EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
             EXPECT_TRUE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
             const wxString shown = frame->GetTitle().AfterFirst(':').Trim(false);
@@ -551,6 +552,8 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     ASSERT_NE(std::string::npos, textReport.find(u8"Vidéos d'été/Ça tourne.avi"));
     ASSERT_EQ(0u, xmlReport.find("<?xml version=\"1.0\"?>\n<vimetra>\n<fichier>\r\n"));
     ASSERT_NE(std::string::npos, xmlReport.find(u8"<nom>" + mediaDir + "/Ça tourne.avi</nom>"));
+    const std::string jsonReport = TestFiles::RunProgram({"-j", media}).out;
+    ASSERT_EQ(0u, jsonReport.find(u8"[\n{\"path\":\"" + mediaDir + "/Ça tourne.avi\""));
 
     const std::string dir = TestFiles::TempDir();
     struct Case
@@ -563,6 +566,7 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
         {"report.xml", 1, xmlReport},
         {"text-named.xml", 0, textReport},
         {"xml-named.txt", 1, xmlReport},
+        {"report.json", 2, jsonReport},
     };
     for (const Case& c : cases)
     {
