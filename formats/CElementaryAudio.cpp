@@ -4,6 +4,7 @@
 
 #include "formats/io/Rounding.h"
 #include "formats/mpeg/CMp3.h"
+#include "formats/mpeg/MpegFrameHeader.h"
 #include "model/CMediaInfo.h"
 
 CElementaryAudio::CElementaryAudio(CMediaInfo* record, const SyncFrameScan::Format& frameFormat)
@@ -11,9 +12,27 @@ CElementaryAudio::CElementaryAudio(CMediaInfo* record, const SyncFrameScan::Form
 {
 }
 
+namespace
+{
+// Whether the data behind the tags opens with two MPEG audio frames, one
+// behind the other: a file for the MPEG audio row, which none of these
+// streams can be (an ADTS header is no valid MPEG one, AC-3 and DTS syncs
+// begin with other bytes). Most MP3 files end here rather than being
+// searched three times for other sync words.
+bool OpensWithMpegAudio(const FileHead& head)
+{
+    MpegFrameHeader first;
+    MpegFrameHeader second;
+    if (head.tagEnd + 4 > head.length || !first.Parse(head.bytes + head.tagEnd) || first.FrameLength() == 0)
+        return false;
+    const uint64_t next = head.tagEnd + first.FrameLength();
+    return next + 4 <= head.length && second.Parse(head.bytes + next) && first.SameStream(second);
+}
+}
+
 bool CElementaryAudio::MayStart(const FileHead& head, const SyncFrameScan::Format& format)
 {
-    return CMp3::Probe(head) && SyncFrameScan::MayStart(head, format);
+    return CMp3::Probe(head) && !OpensWithMpegAudio(head) && SyncFrameScan::MayStart(head, format);
 }
 
 bool CElementaryAudio::Open(const FileHead& head)
@@ -38,14 +57,13 @@ void CElementaryAudio::Fill(const SyncFrameScan::Count& count, const std::string
                             uint32_t sampleRate, uint32_t nominalKbps, const char* type)
 {
     const uint64_t streamBytes = streamEnd - frameStart;
-    AudioTrack track;
-    std::memset(&track, 0, sizeof track);
+    AudioTrack track = AudioTrack::Zeroed();
     track.SetCodec(codec);
     track.channels = channels;
     track.sampleRate = sampleRate;
     track.bitrate = nominalKbps != 0 ? nominalKbps : count.AverageKbps(sampleRate, streamBytes);
     track.duration = Rounding::RoundSeconds(count.Seconds(sampleRate, streamBytes));
-    info->SetAudioTrack(info->AddAudioTrack(), track);
+    info->AppendAudioTrack(track);
     info->SetDuration(0);
     info->SetType(type);
 }

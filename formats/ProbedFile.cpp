@@ -5,8 +5,8 @@
 ProbedFile::ProbedFile(ByteSource& source)
     : cache(source), head{cache, cache.Size(), nullptr, 0, 0}
 {
-    const std::vector<unsigned char>& bytes = cache.Head(FileHead::kProbeLength);
-    head.bytes = bytes.data();
-    head.length = bytes.size();
+    const BlockCache::Span bytes = cache.Head(FileHead::kProbeLength);
+    head.bytes = bytes.data;
+    head.length = bytes.size;
     head.tagEnd = Id3v2Tag::SkipAll(cache);
 }

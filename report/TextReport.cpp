@@ -16,31 +16,78 @@ std::string Local(const wchar_t* text)
 }
 
 // The labels in the character set of the LC_CTYPE in force, converted anew
-// for each report (a few microseconds), so that nothing is kept between
-// reports and a change of locale needs no care.
+// for each report, so that nothing is kept between reports and a change of
+// locale needs no care. They are converted together in one call (a line
+// feed between two labels stays one byte in every character set the
+// reports are written in): converting each costs more than the rest of a
+// report.
 struct Labels
 {
-    const std::string file = Local(L"Fichier :");
-    const std::string type = Local(L"Type :");
-    const std::string integrity = Local(L"Intégrité :");
-    const std::string video = Local(L"Video");
-    const std::string duration = Local(L"Durée :");
-    const std::string resolution = Local(L"Résolution :");
-    const std::string frameRate = Local(L"Framerate :");
-    const std::string videoCodec = Local(L"Codec vidéo :");
-    const std::string bitrate = Local(L"Bitrate :");
-    const std::string quality = Local(L"Qualité :");
-    const std::string noVideo = Local(L"Il n'y a pas de vidéo dans ce fichier.");
-    const std::string audio = Local(L"Audio");
-    const std::string track = Local(L"Piste");
-    const std::string channels = Local(L"Nombre de canaux :");
-    const std::string sampleRate = Local(L"Fréquence :");
-    const std::string audioCodec = Local(L"Codec audio :");
-    const std::string noAudio = Local(L"Il n'y a pas de bande son dans ce fichier.");
-    const std::string subtitles = Local(L"Nombre de pistes sous-titres :");
-    const std::string tags = Local(L"Tags :");
-    const std::string language = Local(L"Langue :");
-    const std::string title = Local(L"Titre :");
+    std::string file;
+    std::string type;
+    std::string integrity;
+    std::string video;
+    std::string duration;
+    std::string resolution;
+    std::string frameRate;
+    std::string videoCodec;
+    std::string bitrate;
+    std::string quality;
+    std::string noVideo;
+    std::string audio;
+    std::string track;
+    std::string channels;
+    std::string sampleRate;
+    std::string audioCodec;
+    std::string noAudio;
+    std::string subtitles;
+    std::string tags;
+    std::string language;
+    std::string title;
+
+    Labels()
+    {
+        static const wchar_t* const kTexts[] = {
+            L"Fichier :",
+            L"Type :",
+            L"Intégrité :",
+            L"Video",
+            L"Durée :",
+            L"Résolution :",
+            L"Framerate :",
+            L"Codec vidéo :",
+            L"Bitrate :",
+            L"Qualité :",
+            L"Il n'y a pas de vidéo dans ce fichier.",
+            L"Audio",
+            L"Piste",
+            L"Nombre de canaux :",
+            L"Fréquence :",
+            L"Codec audio :",
+            L"Il n'y a pas de bande son dans ce fichier.",
+            L"Nombre de pistes sous-titres :",
+            L"Tags :",
+            L"Langue :",
+            L"Titre :",
+        };
+        std::string* const fields[] = {&file,     &type,     &integrity,  &video,      &duration, &resolution,
+                                       &frameRate, &videoCodec, &bitrate, &quality,    &noVideo,  &audio,
+                                       &track,    &channels, &sampleRate, &audioCodec, &noAudio,  &subtitles,
+                                       &tags,     &language, &title};
+        wxString joined;
+        for (const wchar_t* text : kTexts)
+            joined << text << L'\n';
+        const std::string local = TextEncoding::ToLocal(joined);
+        size_t at = 0;
+        for (std::string* field : fields)
+        {
+            const size_t end = local.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            field->assign(local, at, end - at);
+            at = end + 1;
+        }
+    }
 };
 
 std::string LocalFromLatin1(const char* text)

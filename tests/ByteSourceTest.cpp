@@ -44,7 +44,7 @@ TEST(BlockCache, ReadsWhatTheSourceHoldsWithFewRequests)
     const std::string bytes = Pattern(200000);
     MemorySource memory(bytes);
     BlockCache cache(memory);
-    ASSERT_EQ(FileHead::kProbeLength, cache.Head(FileHead::kProbeLength).size());
+    ASSERT_EQ(FileHead::kProbeLength, cache.Head(FileHead::kProbeLength).size);
     EXPECT_EQ(1u, memory.Requests());
 
     const struct

@@ -6,26 +6,30 @@ BlockCache::BlockCache(ByteSource& input) : source(input)
 {
 }
 
-const std::vector<unsigned char>& BlockCache::Head(size_t length)
+BlockCache::Span BlockCache::Head(size_t length)
 {
     if (!headRead)
     {
         headRead = true;
         const uint64_t size = source.Size();
-        head.resize(static_cast<size_t>(size < length ? size : length));
-        head.resize(head.empty() ? 0 : source.ReadAt(0, head.data(), head.size()));
+        const size_t wanted = static_cast<size_t>(size < length ? size : length);
+        if (wanted > 0)
+        {
+            head.reset(new unsigned char[wanted]);
+            headSize = source.ReadAt(0, head.get(), wanted);
+        }
     }
-    return head;
+    return Span{head.get(), headSize};
 }
 
-size_t BlockCache::Copy(const std::vector<unsigned char>& from, uint64_t fromStart, uint64_t offset, void* buffer,
+size_t BlockCache::Copy(const unsigned char* from, size_t size, uint64_t fromStart, uint64_t offset, void* buffer,
                         size_t length)
 {
-    if (offset < fromStart || offset >= fromStart + from.size())
+    if (offset < fromStart || offset >= fromStart + size)
         return 0;
     const size_t at = static_cast<size_t>(offset - fromStart);
-    const size_t got = from.size() - at < length ? from.size() - at : length;
-    std::memcpy(buffer, from.data() + at, got);
+    const size_t got = size - at < length ? size - at : length;
+    std::memcpy(buffer, from + at, got);
     return got;
 }
 
@@ -38,8 +42,8 @@ size_t BlockCache::ReadAt(uint64_t offset, void* buffer, size_t length)
         length = static_cast<size_t>(size - offset);
     unsigned char* out = static_cast<unsigned char*>(buffer);
     // What the head holds of the request, then what the block holds.
-    size_t done = Copy(head, 0, offset, out, length);
-    done += Copy(block, blockStart, offset + done, out + done, length - done);
+    size_t done = Copy(head.get(), headSize, 0, offset, out, length);
+    done += Copy(block.get(), blockSize, blockStart, offset + done, out + done, length - done);
     if (done == length)
         return done;
     const uint64_t at = offset + done;
@@ -52,8 +56,9 @@ size_t BlockCache::ReadAt(uint64_t offset, void* buffer, size_t length)
     uint64_t start = at;
     if (start + kBlockSize > size)
         start = size > kBlockSize ? size - kBlockSize : 0;
-    block.resize(static_cast<size_t>(size - start < kBlockSize ? size - start : kBlockSize));
-    block.resize(source.ReadAt(start, block.data(), block.size()));
+    if (!block)
+        block.reset(new unsigned char[kBlockSize]);
+    blockSize = source.ReadAt(start, block.get(), static_cast<size_t>(size - start < kBlockSize ? size - start : kBlockSize));
     blockStart = start;
-    return done + Copy(block, blockStart, at, out + done, rest);
+    return done + Copy(block.get(), blockSize, blockStart, at, out + done, rest);
 }

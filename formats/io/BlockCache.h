@@ -1,7 +1,7 @@
 #ifndef VIMETRA_FORMATS_IO_BLOCKCACHE_H
 #define VIMETRA_FORMATS_IO_BLOCKCACHE_H
 
-#include <vector>
+#include <memory>
 
 #include "formats/io/ByteSource.h"
 
@@ -15,9 +15,14 @@ class BlockCache : public ByteSource
 public:
     explicit BlockCache(ByteSource& source);
 
+    struct Span
+    {
+        const unsigned char* data;
+        size_t size;
+    };
     // The first bytes of the file, up to length (fewer for a shorter file),
     // read with one request the first time and kept.
-    const std::vector<unsigned char>& Head(size_t length);
+    Span Head(size_t length);
 
     uint64_t Size() const override { return source.Size(); }
     size_t ReadAt(uint64_t offset, void* buffer, size_t length) override;
@@ -27,15 +32,19 @@ public:
     static constexpr size_t kBlockSize = 16384;
 
 private:
-    // Copies what [blockStart, blockStart + block.size()) or the head hold
-    // of the request; returns the bytes copied from offset on.
-    static size_t Copy(const std::vector<unsigned char>& from, uint64_t fromStart, uint64_t offset, void* buffer,
+    // Copies what [fromStart, fromStart + size) holds of the request;
+    // returns the bytes copied from offset on.
+    static size_t Copy(const unsigned char* from, size_t size, uint64_t fromStart, uint64_t offset, void* buffer,
                        size_t length);
 
+    // Neither buffer is cleared before it is read into: only the bytes
+    // read are ever copied out.
     ByteSource& source;
-    std::vector<unsigned char> head;
+    std::unique_ptr<unsigned char[]> head;
+    size_t headSize = 0;
     bool headRead = false;
-    std::vector<unsigned char> block;
+    std::unique_ptr<unsigned char[]> block;
+    size_t blockSize = 0;
     uint64_t blockStart = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "formats/mpeg/CMp3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,27 +136,58 @@ bool CMp3::Probe(const FileHead& head)
     return head.size > 0 && !OpensAnotherFormat(head.bytes, head.length < 16 ? head.length : 16);
 }
 
-bool CMp3::Open(const FileHead& head)
+const unsigned char* CMp3::Bytes(uint64_t offset, size_t size, std::unique_ptr<unsigned char[]>& store)
 {
-    if (!Probe(head))
+    // Inside the head the probe read: no copy.
+    if (head != nullptr && offset <= head->length && size <= head->length - offset)
+        return head->bytes + offset;
+    store.reset(new unsigned char[size]);
+    return file->Source().ReadAt(offset, store.get(), size) == size ? store.get() : nullptr;
+}
+
+bool CMp3::Open(const FileHead& probed)
+{
+    if (!Probe(probed))
         return false;
-    fileLength = head.size;
-    const uint64_t start = head.tagEnd;
+    fileLength = probed.size;
+    const uint64_t start = probed.tagEnd;
     if (start >= fileLength)
         return false;
-    // One read covers every candidate and the frames behind the last one.
-    std::vector<unsigned char> buffer(kFarSearchLength + (kFarFollowers + 1) * kMaxFrameLength + 4);
-    const size_t got = file->Source().ReadAt(start, buffer.data(), buffer.size());
+    // The near search first, with the frames that may confirm its last
+    // candidate (most files: the head and a block); the far search, with
+    // the longer runs it asks for, only when the near one found nothing.
+    // Neither buffer is cleared: only the bytes read are looked at.
+    const size_t nearSize = kSearchLength + 5 * kMaxFrameLength + 4;
+    const size_t farSize = kFarSearchLength + (kFarFollowers + 1) * kMaxFrameLength + 4;
+    head = &probed;
+    std::unique_ptr<unsigned char[]> store;
+    size_t got = static_cast<size_t>(std::min<uint64_t>(nearSize, fileLength - start));
+    const unsigned char* buffer = Bytes(start, got, store);
+    if (buffer == nullptr)
+        return false;
     // Zero bytes in front of the first frame are padding, not other data.
     bool padded = true;
-    for (size_t i = 0; i < kFarSearchLength && i + 4 <= got; ++i)
+    size_t from = 0;
+    for (size_t limit : {kSearchLength, kFarSearchLength})
     {
-        if (buffer[i] == 0xFF && IsConfirmed(buffer.data(), got, i, start, padded))
+        if (limit == kFarSearchLength)
         {
-            frameStart = start + i;
-            return true;
+            if (got < nearSize)
+                break;
+            store.reset(new unsigned char[farSize]);
+            got = file->Source().ReadAt(start, store.get(), farSize);
+            buffer = store.get();
         }
-        padded = padded && buffer[i] == 0;
+        for (size_t i = from; i < limit && i + 4 <= got; ++i)
+        {
+            if (buffer[i] == 0xFF && IsConfirmed(buffer, got, i, start, padded))
+            {
+                frameStart = start + i;
+                return true;
+            }
+            padded = padded && buffer[i] == 0;
+        }
+        from = limit;
     }
     return false;
 }
@@ -169,8 +202,9 @@ CMp3::FrameWalk CMp3::WalkFrames(const MpegFrameHeader& header, uint64_t audioSt
 {
     FrameWalk walk{false, 0, 0, 0, 0, false, false};
     const size_t size = static_cast<size_t>(audioBytes < kWalkLength ? audioBytes : kWalkLength);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !file->Seek(audioStart) || file->Read(buffer.data(), size) != size)
+    std::unique_ptr<unsigned char[]> store;
+    const unsigned char* buffer = size == 0 ? nullptr : Bytes(audioStart, size, store);
+    if (buffer == nullptr)
         return walk;
     // Up to the first bytes that are no frame of the stream (a tag, junk,
     // the end of what was read).

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "formats/CFormat.h"
 
@@ -79,6 +80,11 @@ private:
     void FillTrack(const MpegFrameHeader& header, const MpegFrameHeader& audioHeader, bool vbr, uint64_t frames,
                    uint64_t audioBytes);
 
+    // size bytes at offset: in the probed head where it holds them, else
+    // read into store; null when the file holds fewer.
+    const unsigned char* Bytes(uint64_t offset, size_t size, std::unique_ptr<unsigned char[]>& store);
+
+    const FileHead* head = nullptr;  // the probed head, alive while the analysis runs
     uint64_t fileLength = 0;
     uint64_t frameStart = 0;  // where Open found the first frame
 };
