@@ -4,17 +4,21 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <expat.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
 
+#include "tests/TestFiles.h"
 #include "tests/XmlCheck.h"
 #include "app/FileNameEncoding.h"
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
 #include "report/IntegrityText.h"
+#include "report/Report.h"
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
 
@@ -536,4 +540,35 @@ TEST(XmlReport, CarriageReturnInANameReadsBackAsItself)
     ASSERT_EQ(XML_STATUS_OK, XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1));
     XML_ParserFree(parser);
     EXPECT_EQ("/tmp/a\rb\nc.mp3", nom);
+}
+
+// The dispatcher writes one report and nothing around it: no prolog, root or
+// separator; an unknown mode writes nothing.
+TEST(Report, DispatcherWritesOneRecordOfTheModeChosen)
+{
+    CMediaInfo* raw = nullptr;
+    const std::string path = TestFiles::Data("mp3/l3-cbr128-stereo-bare.mp3");
+    ASSERT_TRUE(TestFiles::Analyse(path, raw));
+    const std::unique_ptr<CMediaInfo> info(raw);
+    const wxFileName name(FileNameEncoding::FromBytes(path.c_str()));
+    const std::string dir = TestFiles::TempDir();
+    const struct
+    {
+        unsigned char mode;
+        std::string expected;
+    } cases[] = {
+        {ReportText, TextReport(name, *info)},
+        {ReportXml, XmlReport(name, *info)},
+        {2, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = dir + "/report-" + std::to_string(c.mode);
+        {
+            wxFile file(wxString::FromUTF8(out.c_str()), wxFile::write);
+            ASSERT_TRUE(file.IsOpened());
+            EXPECT_TRUE(WriteReport(file, c.mode, name, *info));
+        }
+        EXPECT_EQ(c.expected, TestFiles::ReadFile(out)) << int(c.mode);
+    }
 }
