@@ -925,3 +925,21 @@ TEST(MatroskaHostile, ValuesStaySane)
     EXPECT_EQ(0u, unknown.info->GetAudioDuration(0));
     EXPECT_TRUE(unknown.info->GetIntegrity().IsDamaged());
 }
+
+// A DURATION statistics tag of an hour in a file of 908 bytes (a fuzzed
+// copy of a real file): no witness of the duration survives, but the track
+// the headers describe is still reported, the duration unknown and the file
+// marked damaged.
+TEST(MatroskaHostile, RefusedDurationTagKeepsTheTrack)
+{
+    CMediaInfo* raw = nullptr;
+    const std::string path =
+        std::string(VIMETRA_FUZZ_DIR) + "/corpus/matroska/2d22a1ab87143f985c94a25c22f31ce47b7320d4";
+    ASSERT_TRUE(TestFiles::Analyse(path, raw));
+    const std::unique_ptr<CMediaInfo> info(raw);
+    EXPECT_STREQ("Matroska Audio", info->GetType());
+    ASSERT_EQ(1u, info->GetAudioTrackCount());
+    EXPECT_EQ(0u, info->GetAudioDuration(0));
+    EXPECT_EQ(48000u, info->GetAudioSampleRate(0));
+    EXPECT_TRUE(info->GetIntegrity().IsDamaged());
+}

@@ -154,10 +154,16 @@ bool CMatroska::Analyse(AnalysisProgress*)
     for (const MatroskaTrack& track : tracks)
     {
         const bool media = track.type == MatroskaTrack::kVideo || track.type == MatroskaTrack::kAudio;
-        const bool tagged = tagSeconds(segment->StatisticsOf(track.uid)) > 0.0;
-        // A refused Duration leaves the duration unknown, the tracks known.
+        const TrackStatistics* stats = segment->StatisticsOf(track.uid);
+        const bool tagged = tagSeconds(stats) > 0.0;
+        // A DURATION tag longer than the bytes can last is refused as the
+        // Segment's Duration is.
+        const bool tagRefused = !tagged && stats != nullptr && stats->hasDuration && stats->duration > 0.0;
+        if (tagRefused)
+            integrity.MarkDamaged(0);
+        // A refused duration leaves the duration unknown, the tracks known.
         if (media && !segment->hasDuration && !tagged && !segment->durationMeasured && !segment->MeasureDuration() &&
-            !durationRefused)
+            !durationRefused && !tagRefused)
             return false;
         anyMedia = anyMedia || media;
     }
