@@ -963,7 +963,7 @@ TEST(EsDescriptorParse, CutDescriptors)
     EXPECT_EQ(0x40, whole.objectType);
     EXPECT_EQ(128000u, whole.avgBitrate);
     ASSERT_EQ(2u, whole.specificSize);
-    AudioSpecificConfig config;
+    Mpeg4AudioConfig config;
     ASSERT_TRUE(config.Parse(whole.specific, whole.specificSize));
     EXPECT_EQ(22050u, config.sampleRate);
     EXPECT_EQ(2u, config.channels);

@@ -1,6 +1,6 @@
 #include "formats/codecs/AdtsHeader.h"
 
-#include "formats/codecs/AudioSpecificConfig.h"
+#include "formats/codecs/Mpeg4AudioConfig.h"
 
 namespace
 {
@@ -40,7 +40,7 @@ uint16_t AdtsHeader::Channels() const
 
 const char* AdtsHeader::ProfileName() const
 {
-    return AudioSpecificConfig::ProfileName(profile + 1u);
+    return Mpeg4AudioConfig::ProfileName(profile + 1u);
 }
 
 bool AdtsHeader::SameStream(const AdtsHeader& other) const

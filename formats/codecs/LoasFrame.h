@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/codecs/AudioSpecificConfig.h"
+#include "formats/codecs/Mpeg4AudioConfig.h"
 
 // One frame of AAC in LATM inside LOAS (ISO/IEC 14496-3 1.7): the 11-bit
 // sync word 0x2B7, a 13-bit length, then the AudioMuxElement, whose
@@ -16,7 +16,7 @@ struct LoasFrame
 
     uint32_t frameSize = 0;     // bytes, the 3-byte header included
     bool hasConfig = false;     // the frame carries a StreamMuxConfig that reads
-    AudioSpecificConfig config;
+    Mpeg4AudioConfig config;
     uint32_t subFrames = 1;     // AAC frames of 1024 samples in this one
 
     // False without the sync word; a config that cannot be read leaves

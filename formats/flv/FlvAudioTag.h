@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/codecs/AudioSpecificConfig.h"
+#include "formats/codecs/Mpeg4AudioConfig.h"
 #include "formats/mpeg/MpegFrameHeader.h"
 
 // The first bytes of an FLV audio tag's data: SoundFormat (4 bits),
@@ -35,7 +35,7 @@ struct FlvAudioTag
     bool sixteenBits = false;
     bool stereo = false;
     bool hasConfig = false;  // AAC: a sequence header that reads
-    AudioSpecificConfig config;
+    Mpeg4AudioConfig config;
     bool hasMpegHeader = false;
     MpegFrameHeader mpeg;
 

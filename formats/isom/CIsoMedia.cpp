@@ -162,7 +162,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
             // channels in every entry.
             if (track.EntryIs("mp4a") && track.hasEsds && track.esds.objectType == 0x40)
             {
-                AudioSpecificConfig config;
+                Mpeg4AudioConfig config;
                 if (config.Parse(track.esds.specific, track.esds.specificSize))
                 {
                     if (config.sampleRate != 0)

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/codecs/AudioSpecificConfig.h"
+#include "formats/codecs/Mpeg4AudioConfig.h"
 
 // The MPEG-4 elementary stream descriptor that an ISO file keeps in its
 // "esds" box (ISO/IEC 14496-1): ES_Descriptor (tag 3), holding a

@@ -1,4 +1,4 @@
-#include "formats/codecs/AudioSpecificConfig.h"
+#include "formats/codecs/Mpeg4AudioConfig.h"
 
 #include "formats/codecs/AdtsHeader.h"
 #include "formats/codecs/BitReader.h"
@@ -24,7 +24,7 @@ bool ReadRate(BitReader& bits, uint32_t& rate)
 
 }
 
-const char* AudioSpecificConfig::ProfileName(uint32_t objectType)
+const char* Mpeg4AudioConfig::ProfileName(uint32_t objectType)
 {
     switch (objectType)
     {
@@ -74,7 +74,7 @@ bool SkipGaConfig(BitReader& bits, uint32_t objectType, uint32_t configuration)
 }
 }
 
-bool AudioSpecificConfig::Parse(const unsigned char* data, size_t size)
+bool Mpeg4AudioConfig::Parse(const unsigned char* data, size_t size)
 {
     BitReader bits(data, size);
     objectType = ReadObjectType(bits);

@@ -1,5 +1,5 @@
-#ifndef VIMETRA_FORMATS_CODECS_AUDIOSPECIFICCONFIG_H
-#define VIMETRA_FORMATS_CODECS_AUDIOSPECIFICCONFIG_H
+#ifndef VIMETRA_FORMATS_CODECS_MPEG4AUDIOCONFIG_H
+#define VIMETRA_FORMATS_CODECS_MPEG4AUDIOCONFIG_H
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 // The first fields of an MPEG-4 AudioSpecificConfig (ISO/IEC 14496-3 1.6.2.1),
 // as the decoder specific info of AAC carries it (ISO files' esds, FLV's
 // AAC sequence header).
-struct AudioSpecificConfig
+struct Mpeg4AudioConfig
 {
     uint32_t objectType = 0;  // 2 AAC LC, 5 SBR (HE-AAC), 29 PS (HE-AAC v2)...
     uint32_t sampleRate = 0;  // the rate of the output: the SBR rate when SBR is signalled
