@@ -17,9 +17,9 @@ const ChunkWalker::Rules kRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Al
 // Rates no audio has: a sample rate below 1 Hz or above the 45.2 MHz of
 // 1-bit DSD1024, a bitrate above 1 Gbit/s.
 const double kLowestSampleRate = 1.0;
-const double kHighestSampleRate = 50000000.0;
-const double kHighestBitsPerSecond = 1e9;
-const double kLowestBitsPerSecond = 100.0;
+const double kHighestSampleRate = Rounding::kMaxSampleRate;
+const double kHighestBitsPerSecond = Rounding::kMaxAudioKbps * 1000.0;
+const double kLowestBitsPerSecond = Rounding::kMinAudioBitsPerSecond;
 }
 
 bool CAiff::Probe(const FileHead& head)

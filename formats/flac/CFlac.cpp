@@ -22,7 +22,7 @@ const uint16_t kFlacTag = 0xF1AC;
 const uint64_t kMostSamplesPerByte = 65535 / 9 + 1;
 // Below 100 bit/s no FLAC stream carries sound (a constant subframe of
 // 65535 samples at 1 Hz excepted, which no recording holds).
-const double kLowestBitsPerSecond = 100.0;
+const double kLowestBitsPerSecond = Rounding::kMinAudioBitsPerSecond;
 // Zeros after the last frame, from this many on, are no audio: a
 // preallocated or recovered recording. Counted back from the end in
 // blocks, up to a bound, so that a sparse file of any size reads fast.

@@ -8,12 +8,16 @@
 // every analyser rounds its durations and bitrates here.
 namespace Rounding
 {
-// Bounds of what a real file holds. No audio stream runs above 1 Gbit/s,
-// and no file plays longer than its bytes last at 32 bit/s (4 bytes a
-// second, far below any real codec's rate over a whole file, headers
-// included).
+// Bounds of what a real file holds. No audio stream runs above 1 Gbit/s
+// nor samples above 50 MHz, and no file plays longer than its bytes last
+// at 32 bit/s (4 bytes a second, far below any real codec's rate over a
+// whole file, headers included). The PCM and FLAC readers, which know
+// their audio bytes, hold them to 100 bit/s.
 const uint32_t kMaxAudioKbps = 1000000;
+const uint64_t kMaxAudioBytesPerSecond = uint64_t(kMaxAudioKbps) * 1000 / 8;
+const uint32_t kMaxSampleRate = 50000000;
 const double kMinBytesPerSecond = 4.0;
+const double kMinAudioBitsPerSecond = 100.0;
 
 // A non-negative value truncated toward zero into 32 bits. Anything that
 // does not fit (a division by zero, an infinite frame rate, a negative or
@@ -148,7 +152,7 @@ inline uint32_t KbpsFromBytes(uint32_t bytesPerSecond)
 inline uint32_t AudioKbpsFromBytes(uint32_t bytesPerSecond)
 {
     const uint32_t kbps = KbpsFromBytes(bytesPerSecond);
-    return kbps > 1000000 ? 0 : kbps;
+    return kbps > kMaxAudioKbps ? 0 : kbps;
 }
 
 // The video's share of a file's bitrate: the whole file's kbit/s less its

@@ -50,8 +50,8 @@ const long double kLowestAudioBitsPerSecond = 8.0L;
 // Header values beyond these are no stream's: a rate of audio samples
 // (above the 45.2 MHz of 1-bit DSD1024), a byte rate of audio (1 Gbit/s), a
 // frame rate.
-const long double kHighestSampleRate = 50000000.0L;
-const int64_t kHighestAudioBytesPerSecond = 125000000;
+const long double kHighestSampleRate = Rounding::kMaxSampleRate;
+const int64_t kHighestAudioBytesPerSecond = Rounding::kMaxAudioBytesPerSecond;
 const long double kHighestFrameRate = 1000.0L;
 
 // OGM stream header: the packet type byte, then a 56-byte structure. Offsets

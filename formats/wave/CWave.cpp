@@ -34,8 +34,8 @@ const uint16_t kTagMpeg = 0x0050;     // MPEG-1 Layer I or II
 const uint16_t kTagMpegL3 = 0x0055;
 // Above this a byte rate is no audio's (1 Gbit/s), nor a sample rate above
 // the 45.2 MHz of 1-bit DSD1024; below 100 bit/s no codec carries sound.
-const uint64_t kHighestBytesPerSecond = 125000000;
-const uint32_t kHighestSampleRate = 50000000;
+const uint64_t kHighestBytesPerSecond = Rounding::kMaxAudioBytesPerSecond;
+const uint32_t kHighestSampleRate = Rounding::kMaxSampleRate;
 const long double kLowestBytesPerSecond = 12.5L;
 
 // The byte rate the header's witnesses agree on: the stated average where
