@@ -1,8 +1,6 @@
 #include "formats/CElementaryAudio.h"
 
-#include <cstring>
-
-#include "formats/io/Rounding.h"
+#include "formats/codecs/AudioStreamRecord.h"
 #include "formats/mpeg/CMp3.h"
 #include "formats/mpeg/MpegFrameHeader.h"
 #include "model/CMediaInfo.h"
@@ -57,13 +55,12 @@ void CElementaryAudio::Fill(const SyncFrameScan::Count& count, const std::string
                             uint32_t sampleRate, uint32_t nominalKbps, const char* type)
 {
     const uint64_t streamBytes = streamEnd - frameStart;
-    AudioTrack track = AudioTrack::Zeroed();
-    track.SetCodec(codec);
-    track.channels = channels;
-    track.sampleRate = sampleRate;
-    track.bitrate = nominalKbps != 0 ? nominalKbps : count.AverageKbps(sampleRate, streamBytes);
-    track.duration = Rounding::RoundSeconds(count.Seconds(sampleRate, streamBytes));
-    info->AppendAudioTrack(track);
-    info->SetDuration(0);
-    info->SetType(type);
+    AudioStreamRecord record;
+    record.codec = codec;
+    record.channels = channels;
+    record.sampleRate = sampleRate;
+    record.seconds = count.Seconds(sampleRate, streamBytes);
+    // Whole kbit/s already: in bit/s they round back to themselves.
+    record.bitsPerSecond = (nominalKbps != 0 ? nominalKbps : count.AverageKbps(sampleRate, streamBytes)) * 1000.0;
+    record.Fill(*info, type);
 }

@@ -1,7 +1,5 @@
 #include "formats/codecs/AudioStreamRecord.h"
 
-#include <cstring>
-
 #include "formats/io/Rounding.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/codecs/AudioCodecTable.h"
+#include "formats/codecs/AudioStreamRecord.h"
 #include "formats/flac/FlacFrameHeader.h"
 #include "formats/flac/FlacStreamInfo.h"
 #include "formats/io/ByteSource.h"
@@ -166,14 +167,12 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (stream.audioStart != 0 && totalSamples != 0 && stream.audioStart <= length)
         kbps = Rounding::AverageKbps(static_cast<double>(audioBytes), seconds);
 
-    AudioTrack track = AudioTrack::Zeroed();
-    track.SetCodec(FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag));
-    track.channels = static_cast<uint16_t>(stream.channels);
-    track.sampleRate = stream.sampleRate;
-    track.bitrate = kbps;
-    track.duration = Rounding::RoundSeconds(seconds);
-    info->AppendAudioTrack(track);
-    info->SetDuration(0);
-    info->SetType("FLAC Audio");
+    AudioStreamRecord record;
+    record.codec = FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag);
+    record.channels = static_cast<uint16_t>(stream.channels);
+    record.sampleRate = stream.sampleRate;
+    record.seconds = seconds;
+    record.bitsPerSecond = kbps * 1000.0;  // whole kbit/s: rounds back to itself
+    record.Fill(*info, "FLAC Audio");
     return true;
 }
