@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formats/io/ByteOrder.h"
 #include "formats/matroska/EbmlFileIO.h"
 
 namespace
@@ -105,9 +106,7 @@ bool ClusterTail::LastTimestamp(const unsigned char* bytes, size_t size, uint64_
 {
     for (size_t i = size < 4 ? 0 : size - 4 + 1; i-- > 0;)
     {
-        const uint32_t word = static_cast<uint32_t>(bytes[i]) << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 |
-                              bytes[i + 3];
-        if (word == kClusterId && ReadCluster(bytes, size, i, units))
+        if (ByteOrder::Be32(bytes + i) == kClusterId && ReadCluster(bytes, size, i, units))
             return true;
     }
     return false;
