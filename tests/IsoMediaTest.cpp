@@ -756,9 +756,11 @@ std::string LargeHeader(const std::string& type, uint64_t size)
 }
 }
 
-// Counts that the file declares cost no time: a track run claiming 2^28
+// Counts that the file declares cost no work: a track run claiming 2^28
 // or 2^32 - 1 samples of 8 bytes (the run in a sparse file of 2 or 32 GiB),
 // 1,024 tracks whose sample size tables hold 2^22 entries each (16 GiB).
+// Walking any of them would take millions of reads; the analysis makes a
+// few dozen, and a few for each track's boxes.
 TEST(IsoAnalyse, DeclaredCountsCostNoTime)
 {
     TrackParts video = kVideo;
@@ -778,9 +780,8 @@ TEST(IsoAnalyse, DeclaredCountsCostNoTime)
         WriteSparse(file.path, {{0, head + LargeHeader("moof", moof) + LargeHeader("traf", traf) + tfhd +
                                         LargeHeader("trun", trun) + Full(0, 0x300) + Be32(static_cast<uint32_t>(count))},
                                 {head.size() + moof - 1, std::string(1, '\0')}});
-        const auto start = std::chrono::steady_clock::now();
         const Checked run = CheckIsoFile(file.path);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        EXPECT_GT(100u, run.requests);
         EXPECT_TRUE(run.analysed);
         // The run is not counted: the rate is trex's, not millions of fps.
         EXPECT_NE(std::string::npos, run.record.find("fps=25.000")) << run.record;
@@ -808,9 +809,8 @@ TEST(IsoAnalyse, DeclaredCountsCostNoTime)
     pieces.push_back({at - 1, std::string(1, '\0')});
     const ScratchFile file("tracks.mp4", "");
     WriteSparse(file.path, pieces);
-    const auto start = std::chrono::steady_clock::now();
     const Checked run = CheckIsoFile(file.path);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_GT(20 * tracks, run.requests);
     EXPECT_TRUE(run.analysed);
     EXPECT_NE(std::string::npos, run.record.find("duration=10 640x480")) << run.record;
 }

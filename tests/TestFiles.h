@@ -68,6 +68,8 @@ public:
     explicit OpenedFile(const std::string& path);
     bool IsOpen() const { return opened; }
     const FileHead& Head() const { return probed->Head(); }
+    // Reads made of the file so far, the probe's included.
+    uint64_t Requests() const { return source->Requests(); }
 
 private:
     bool opened;
@@ -107,6 +109,7 @@ struct CheckedRun
     bool analysed = false;
     std::string record;
     std::unique_ptr<CMediaInfo> info;
+    uint64_t requests = 0;  // reads of the file, the probe's included
 };
 
 template <class Format>
@@ -118,6 +121,7 @@ CheckedRun CheckFormat(const std::string& path)
     Format format(run.info.get());
     run.analysed = file.IsOpen() && format.Claim(file.Head()) && format.Analyse(nullptr);
     run.record = Summary(*run.info);
+    run.requests = file.Requests();
     return run;
 }
 
