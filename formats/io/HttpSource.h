@@ -43,7 +43,7 @@ public:
     bool Failed() const { return !problem.empty(); }
     const wxString& Problem() const { return problem; }
 
-    static constexpr size_t kHeadLength = 65536;  // the probe's (FileHead::kProbeLength)
+    static constexpr size_t kHeadLength = 131072;  // the probe's 64 KiB and what the first headers need
     static constexpr size_t kMinFetch = 65536;
     static constexpr size_t kMaxFetch = 4 << 20;
     static constexpr size_t kCacheLimit = 16 << 20;
