@@ -37,6 +37,10 @@ def main():
 
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body go out in two writes: without this, the body of
+        # an answer on a kept-alive connection waits for the client's
+        # delayed acknowledgement (40 ms).
+        disable_nagle_algorithm = True
 
         def log_message(self, *_):
             pass
@@ -95,7 +99,12 @@ def main():
                 headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
             self.answer(206 if ranged else 200, body, headers)
 
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    class Server(ThreadingHTTPServer):
+        # Clients that hang up mid-answer (on purpose, at a 200) are normal.
+        def handle_error(self, request, client_address):
+            pass
+
+    server = Server(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
     # Stops by itself: at the time limit, or when its parent goes away.
