@@ -88,9 +88,10 @@ wxString CurlProblem(CURLcode code, CURL* easy, const HttpClient::Limits& limits
     case CURLE_COULDNT_CONNECT: return L"connexion impossible (refusée ou hôte injoignable)";
     case CURLE_OPERATION_TIMEDOUT:
     {
-        // Connected or not: the connection's own limit, or the stall's.
-        long port = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port) != CURLE_OK || port == 0)
+        // Before the request could go (TCP and TLS not set up): the
+        // connection's limit; after: the stall's.
+        curl_off_t ready = 0;
+        if (curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready) != CURLE_OK || ready == 0)
             return wxString::Format(L"délai de connexion dépassé (%ld s)", limits.connectSeconds);
         return wxString::Format(L"le serveur ne répond plus (rien reçu pendant %ld s)", limits.stallSeconds);
     }
