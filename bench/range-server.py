@@ -3,17 +3,19 @@
 per request), a fixed delay before each answer, loopback only, and a time
 limit after which it stops by itself.
 
-    range-server.py ROOT [--delay-ms 20] [--port 0] [--limit-s 1800]
+    range-server.py ROOT [--delay-ms 20] [--port 0] [--limit-s 1800] [--tls CERT KEY]
 
 It prints its port on the first line of standard output, then serves ROOT.
 GET /_requests answers the number of requests per path so far, one
 "count<TAB>path" a line (the request for it not counted); GET /_reset sets
 every count to zero. Keep-alive is honoured, so clients that reuse a
-connection pay the delay but not a new connection.
+connection pay the delay but not a new connection. With --tls it speaks
+HTTPS with that certificate and key (PEM files).
 """
 import argparse
 import os
 import re
+import ssl
 import sys
 import threading
 import time
@@ -29,6 +31,7 @@ def main():
     parser.add_argument("--delay-ms", type=float, default=20.0)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--limit-s", type=float, default=1800.0)
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     args = parser.parse_args()
     root = os.path.realpath(args.root)
     delay = args.delay_ms / 1000.0
@@ -105,6 +108,10 @@ def main():
             pass
 
     server = Server(("127.0.0.1", args.port), Handler)
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls[0], args.tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
     # Stops by itself: at the time limit, or when its parent goes away.

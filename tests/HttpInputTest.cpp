@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <thread>
@@ -118,6 +123,56 @@ std::string LongMp4MoovLast()
     PutBE32(grown, mdat, static_cast<uint32_t>(mdatSize + kGrowth));
     return grown;
 }
+
+// bench/range-server.py speaking HTTPS with the self-signed certificate of
+// tests/data/http (made by make-http.sh), for as long as the object lives
+// (and 60 s at most).
+class HttpsServer
+{
+public:
+    HttpsServer()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::dup2(out[1], 1);
+            const std::string script = std::string(VIMETRA_BENCH_DIR) + "/range-server.py";
+            const std::string cert = TestFiles::Data("http/self-signed.pem");
+            const std::string key = TestFiles::Data("http/self-signed.key");
+            const std::string root = TestFiles::Data("");
+            ::execlp("python3", "python3", script.c_str(), root.c_str(), "--delay-ms", "0", "--limit-s", "60",
+                     "--tls", cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // Its port, on the first line, within 10 s.
+        std::string line;
+        pollfd wait{out[0], POLLIN, 0};
+        char c;
+        while (line.find('\n') == std::string::npos && ::poll(&wait, 1, 10000) == 1 && ::read(out[0], &c, 1) == 1)
+            line += c;
+        ::close(out[0]);
+        port = std::atoi(line.c_str());
+    }
+    ~HttpsServer()
+    {
+        if (pid > 0)
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    HttpsServer(const HttpsServer&) = delete;
+    HttpsServer& operator=(const HttpsServer&) = delete;
+
+    int port = 0;
+
+private:
+    pid_t pid = -1;
+};
 
 // What the program writes for paths, with each path in the output replaced
 // by its URL.
@@ -247,6 +302,19 @@ TEST(HttpInput, EachFailureIsOneLineAndTheOtherInputsAreReported)
     // The whole file was not taken: the client hung up at its first bytes.
     EXPECT_LT(server.NoRangeBytesSent(), large.size() / 2);
     EXPECT_EQ(1, server.Requests("/norange/large.wav"));
+}
+
+// Certificates are verified: one that no authority signed is refused, and
+// the server hears no request.
+TEST(HttpInput, UnverifiedCertificateIsRefused)
+{
+    const HttpsServer server;
+    ASSERT_NE(0, server.port);
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.port) + "/mp3/l3-cbr128-stereo-id3.mp3";
+    const TestFiles::Run run = TestFiles::RunProgram({url}, Utf8);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("vimetra : " + url + " : certificat du serveur refusé (TLS)\n", run.err);
 }
 
 // The source on its own: reads anywhere give the file's bytes, and bytes
