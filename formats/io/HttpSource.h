@@ -45,8 +45,8 @@ public:
 
     static constexpr size_t kHeadLength = 131072;  // the probe's 64 KiB and what the first headers need
     static constexpr size_t kMinFetch = 65536;
-    static constexpr size_t kMaxFetch = 4 << 20;
-    static constexpr size_t kCacheLimit = 16 << 20;
+    static constexpr size_t kMaxFetch = 2 << 20;
+    static constexpr size_t kCacheLimit = 4 << 20;
 
     // What one request received; public for the transfer's callbacks.
     struct Transfer;
