@@ -15,9 +15,10 @@ class HttpClient;
 
 // A file on a web server, read with HTTP range requests (one easy handle for
 // the file, the connections of the client's share). The first request asks
-// for the head that the probe reads and gives the file's length from its
-// Content-Range; every byte received is kept (up to kCacheLimit), so that
-// nothing is asked twice. A miss asks for at least kMinFetch bytes, twice as
+// for kHeadLength bytes, the probe's head and the headers right behind it
+// (an MP3's frame search runs past 64 KiB behind its ID3v2 tag), and gives
+// the file's length from its Content-Range; every byte received is kept (up
+// to kCacheLimit; the head always), so that nothing is asked twice. A miss asks for at least kMinFetch bytes, twice as
 // many on each miss that continues the previous one; one near the end of the
 // file takes the end, where tags and indexes lie. A server that answers a
 // range with the whole file (200) is not downloaded: the transfer stops at
