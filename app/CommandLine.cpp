@@ -10,11 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include <curl/curl.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include "app/FileNameEncoding.h"
 #include "app/FileScanner.h"
+#include "formats/io/HttpSource.h"
 #include "report/ReportWriter.h"
 #include "report/TextEncoding.h"
 
@@ -42,6 +44,16 @@ wxString WriteProblem(int error)
     const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
     static_cast<void>(written);
     std::exit(1);
+}
+
+// One line for an input that could not be read, naming it as given; the
+// run goes on.
+void Warn(const std::string& input, const wxString& why)
+{
+    const std::string message =
+        TextEncoding::ToLocal(L"vimetra : ") + input + TextEncoding::ToLocal(L" : " + why + L"\n");
+    const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
+    static_cast<void>(written);
 }
 
 // A report that cannot be written must not pass for a complete run.
@@ -138,12 +150,32 @@ void RunCommandLine(int argc, char** argv)
     if (xml && json)
         Fail(L"les options -x et -j s'excluent : choisissez XML ou JSON");
 
+    bool urls = false;
+    for (int i = 1; i < argc; ++i)
+        urls = urls || HttpSource::IsUrl(argv[i]);
+    if (urls)
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+
     const ReportWriter& writer = json ? ReportWriter::Json() : xml ? ReportWriter::Xml() : ReportWriter::Text();
     FileScanner scanner(writer, WriteOut, tags);
     WriteOut(writer.begin);
-    // Every argument is tried as a path, option words included.
+    // Every argument is tried as a path, option words included; an http://
+    // or https:// address is read from its server (never walked).
+    bool failed = false;
     for (int i = 1; i < argc; ++i)
-        ScanArgument(TextEncoding::FileNameFromBytes(argv[i]), scanner, recursive);
+    {
+        if (!HttpSource::IsUrl(argv[i]))
+        {
+            ScanArgument(TextEncoding::FileNameFromBytes(argv[i]), scanner, recursive);
+            continue;
+        }
+        const wxString why = scanner.ReportUrl(argv[i]);
+        if (!why.empty())
+        {
+            Warn(argv[i], why);
+            failed = true;
+        }
+    }
     WriteOut(writer.end);
-    std::exit(0);
+    std::exit(failed ? 1 : 0);
 }
