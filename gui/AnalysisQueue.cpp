@@ -8,6 +8,24 @@
 #include "formats/io/FileSource.h"
 #include "model/CMediaInfo.h"
 
+namespace
+{
+std::atomic<long long> stepDelayUs(0);
+}
+
+void AnalysisQueue::SetStepDelay(std::chrono::microseconds delay)
+{
+    stepDelayUs = delay.count();
+}
+
+void AnalysisQueue::Job::Advance(uint64_t at)
+{
+    position = at;
+    const long long delay = stepDelayUs.load();
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+}
+
 AnalysisQueue::AnalysisQueue(wxEvtHandler* owner, int eventId, size_t workers)
     : owner(owner), eventId(eventId), maxWorkers(std::max<size_t>(1, workers))
 {

@@ -2,6 +2,7 @@
 #define VIMETRA_GUI_ANALYSISQUEUE_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -65,13 +66,18 @@ public:
     // Stops everything and waits for the workers; no event comes after.
     void Stop();
 
+    // A pause at every step of a scan (0 by default). The window's tests
+    // slow scans down with it so that they can act while one runs, on any
+    // machine.
+    static void SetStepDelay(std::chrono::microseconds delay);
+
 private:
     // One file's progress, written by its worker, read by the window.
     class Job : public AnalysisProgress
     {
     public:
         void Begin(uint64_t total) override { length = total; }
-        void Advance(uint64_t at) override { position = at; }
+        void Advance(uint64_t at) override;
         void End() override {}
         bool Cancelled() const override { return cancelled; }
 

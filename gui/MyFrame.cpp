@@ -768,7 +768,9 @@ void MyFrame::UpdateReportView()
 
 bool MyFrame::IsAnalysing() const
 {
-    return m_queue->Busy();
+    // Until its result has come back to this thread, not only until the
+    // worker is done with it.
+    return !m_byId.empty();
 }
 
 void MyFrame::UpdateState()

@@ -89,7 +89,8 @@ public:
     void OnCancel(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
-    // Whether any file waits for its analysis or is being read.
+    // Whether any file waits for its analysis, is being read, or has its
+    // result still on the way.
     bool IsAnalysing() const;
     // The files listed, in list order, and the selected one (-1 for none).
     size_t FileCount() const { return m_entries.size(); }
