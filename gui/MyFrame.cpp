@@ -616,9 +616,9 @@ void MyFrame::OnAnalysisDone(wxThreadEvent&)
     UpdateState();
 }
 
-void MyFrame::OnProgressTimer(wxTimerEvent&)
+bool MyFrame::UpdateRunningStates()
 {
-    // Which files the workers have taken, and how far they are.
+    // Which files the workers have taken.
     bool selectedChanged = false;
     for (const auto& item : m_byId)
     {
@@ -629,9 +629,15 @@ void MyFrame::OnProgressTimer(wxTimerEvent&)
             selectedChanged = selectedChanged || entry == SelectedEntry();
         }
     }
+    return selectedChanged;
+}
+
+void MyFrame::OnProgressTimer(wxTimerEvent&)
+{
+    // The rows' percentages and the gauge.
+    if (UpdateRunningStates())
+        UpdateDisplay();
     m_list->Refresh();
-    if (selectedChanged)
-        UpdateTitle();
     UpdateGauge();
 }
 
@@ -640,6 +646,7 @@ void MyFrame::OnProgressTimer(wxTimerEvent&)
 
 void MyFrame::UpdateDisplay()
 {
+    UpdateRunningStates();
     const FileEntry* entry = SelectedEntry();
     UpdateTitle();
     ShowGeneralInfo(entry);
@@ -719,10 +726,12 @@ void MyFrame::ShowGeneralInfo(const FileEntry* entry)
         file.Close();
     }
     const CMediaInfo* info = entry->state == FileEntry::Done ? entry->info.get() : nullptr;
-    // A file without a record says why in place of its type.
-    const wxString type = info != nullptr ? TextEncoding::FromLatin1(info->GetType()) : entry->StateText();
-    const wxString integrity =
-        info != nullptr ? IntegrityText::Describe(info->GetIntegrity(), static_cast<int64_t>(length)) : wxString();
+    // A file without a record says why: in a word in place of its type, in
+    // a sentence on the integrity line.
+    const wxString type = info != nullptr ? TextEncoding::FromLatin1(info->GetType()) : entry->Mark();
+    const wxString integrity = info != nullptr
+                                   ? IntegrityText::Describe(info->GetIntegrity(), static_cast<int64_t>(length))
+                                   : entry->StateText();
     m_general.Show({ForDisplay(path), Ascii(DerivedValues::FileSize(static_cast<int64_t>(length))), type, integrity});
 }
 

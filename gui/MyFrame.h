@@ -114,6 +114,9 @@ private:
 
     void OnAnalysisDone(wxThreadEvent& event);
     void OnProgressTimer(wxTimerEvent& event);
+    // Marks the files that the workers have taken as running; whether the
+    // selected one was among them.
+    bool UpdateRunningStates();
     void OnListSelect(wxListEvent& event);
     wxString CellText(long row, long column) const;
 

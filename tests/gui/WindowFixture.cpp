@@ -18,6 +18,7 @@
 
 #include "app/FileNameEncoding.h"
 #include "app/MyApp.h"
+#include "gui/InfoField.h"
 #include "gui/MyFrame.h"
 
 namespace
@@ -198,6 +199,13 @@ wxString WindowFixture::Text(const wxString& label, int occurrence) const
     wxTextCtrl* field = Field(label, occurrence);
     EXPECT_NE(nullptr, field) << "no field " << label.utf8_string();
     return field != nullptr ? field->GetValue() : wxString(wxS("<no field>"));
+}
+
+wxString WindowFixture::FullText(const wxString& label, int occurrence) const
+{
+    InfoField* field = dynamic_cast<InfoField*>(Field(label, occurrence));
+    EXPECT_NE(nullptr, field) << "no field " << label.utf8_string();
+    return field != nullptr ? field->GetFullText() : wxString(wxS("<no field>"));
 }
 
 wxToolBar* WindowFixture::Tools() const

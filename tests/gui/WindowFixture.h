@@ -94,6 +94,8 @@ protected:
     // of that text in creation order ("Durée :" of "Video"), 1 the next.
     wxTextCtrl* Field(const wxString& label, int occurrence = 0) const;
     wxString Text(const wxString& label, int occurrence = 0) const;
+    // A field's whole text, which it may show shortened in the middle.
+    wxString FullText(const wxString& label, int occurrence = 0) const;
     wxToolBar* Tools() const;
     wxComboBox* Tracks() const;
     bool Enabled(int toolId) const;
