@@ -590,6 +590,19 @@ void MyFrame::OpenFiles(const wxArrayString& paths)
     }
 }
 
+void MyFrame::AddRecord(const wxFileName& name, std::unique_ptr<CMediaInfo> info)
+{
+    FileEntry* entry = AddEntry(name);
+    m_queue->Cancel(entry->id);
+    m_byId.erase(entry->id);
+    entry->state = FileEntry::Done;
+    entry->info = std::move(info);
+    m_list->SetItemCount(static_cast<long>(m_entries.size()));
+    m_selected = -2;
+    Select(IndexOf(entry));
+    UpdateState();
+}
+
 void MyFrame::OnAnalysisDone(wxThreadEvent&)
 {
     bool selectedChanged = false;

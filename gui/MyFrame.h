@@ -73,6 +73,8 @@ public:
     // listed is analysed again. The first file added is selected.
     void OpenFile(const wxString& path);
     void OpenFiles(const wxArrayString& paths);
+    // Lists a file with a record analysed elsewhere, and selects it.
+    void AddRecord(const wxFileName& name, std::unique_ptr<CMediaInfo> info);
 
     // The commands, reachable from the menu, the toolbar, the keyboard and
     // the tests.
