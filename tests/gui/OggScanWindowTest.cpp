@@ -402,6 +402,28 @@ TEST_F(OggScanWindow, AScanShowsItselfAndStopsOnEscapeOrAClickOnAnnuler)
     }
 }
 
+// While a file is read, the panels show that file, not the one before it
+// under the new file's title.
+TEST_F(OggScanWindow, DuringAScanThePanelsShowTheFileBeingRead)
+{
+    Drop({TestFiles::Data("avi/xvid-mp3.avi")});
+    ASSERT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
+    wxString title, file, type, codec, integrity;
+    ScanLongFile([&] {
+        title = frame->GetTitle();
+        file = FullText(wxS("Fichier :"));
+        type = Text(wxS("Type :"));
+        codec = Text(wxS("Codec vidéo :"));
+        integrity = FullText(wxS("Intégrité :"));
+    });
+    EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), title);
+    EXPECT_EQ(Path(longFile), file);
+    EXPECT_NE(wxS("AVI Video"), type);
+    EXPECT_EQ(wxString(), codec);
+    EXPECT_EQ(wxS("analyse en cours…"), integrity);
+    EXPECT_EQ(wxS("AVI Video"), Cell(0, 1)) << "the file before keeps its row";
+}
+
 // A file dropped during a scan is listed and read beside it: its record is
 // on show before the scan has ended.
 TEST_F(OggScanWindow, AFileDroppedDuringAScanIsReadBesideIt)
