@@ -415,6 +415,8 @@ wxBoxSizer* MyFrame::AddTrackChoiceRow(const wxString& label)
     wxStaticText* text = new wxStaticText(m_panel, wxID_ANY, label);
     m_trackChoice = new wxComboBox(m_panel, ID_AUDIO_TRACK, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                    nullptr, wxCB_DROPDOWN | wxCB_READONLY);
+    // Wide enough for "1 : MPEG-Layer3 (MP3), 2 canaux".
+    m_trackChoice->SetMinSize(wxSize(m_trackChoice->GetCharWidth() * 34, -1));
     row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(m_trackChoice, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     return row;
