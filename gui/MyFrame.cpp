@@ -33,6 +33,7 @@
 #include "gui/AboutBox.h"
 #include "gui/AnalysisQueue.h"
 #include "gui/FileListCtrl.h"
+#include "gui/FolderLister.h"
 #include "gui/IconResource.h"
 #include "gui/InfoField.h"
 #include "gui/MyFileDropTarget.h"
@@ -64,6 +65,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_BUTTON(ID_CANCEL_ANALYSIS, MyFrame::OnCancel)
     EVT_MENU(ID_CANCEL_ANALYSIS, MyFrame::OnCancel)
     EVT_THREAD(ID_ANALYSIS_DONE, MyFrame::OnAnalysisDone)
+    EVT_THREAD(ID_FOLDER_LISTED, MyFrame::OnFolderListed)
     EVT_TIMER(ID_PROGRESS_TIMER, MyFrame::OnProgressTimer)
     EVT_LIST_ITEM_SELECTED(ID_FILE_LIST, MyFrame::OnListSelect)
     EVT_CLOSE(MyFrame::OnCloseWindow)
@@ -243,6 +245,11 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
       m_nextId(1),
       m_selected(-1),
       m_queue(new AnalysisQueue(this, ID_ANALYSIS_DONE, Workers())),
+      m_lister(new FolderLister(this, ID_FOLDER_LISTED)),
+      m_nextBatch(1),
+      m_batchesListing(0),
+      m_selectFirstOf(0),
+      m_cancelledBelow(0),
       m_progressTimer(this, ID_PROGRESS_TIMER)
 {
     SetIcon(IconResource::Load(wxS("video")));
@@ -348,6 +355,7 @@ MyFrame::MyFrame(const wxString& title, MyApp* app)
 MyFrame::~MyFrame()
 {
     // No worker may post to a frame that is gone.
+    m_lister->Stop();
     m_queue->Stop();
 }
 
@@ -517,21 +525,6 @@ FileEntry* MyFrame::AddEntry(const wxFileName& name)
     return entry;
 }
 
-void MyFrame::AddFolder(const wxFileName& folder, FileEntry*& first)
-{
-    // The command line's own walk: the same files in the same order, under
-    // the same names, as "vimetra -r FOLDER" reports them.
-    std::vector<std::string> paths;
-    FolderWalker walker([&](int, const std::string&, const std::string& path) { paths.push_back(path); });
-    walker.Run(TextEncoding::PathBytes(folder), true);
-    for (const std::string& path : paths)
-    {
-        FileEntry* entry = AddEntry(wxFileName(TextEncoding::FileNameFromBytes(path.c_str())));
-        if (first == nullptr)
-            first = entry;
-    }
-}
-
 void MyFrame::OpenFile(const wxString& path)
 {
     wxArrayString paths;
@@ -541,7 +534,8 @@ void MyFrame::OpenFile(const wxString& path)
 
 void MyFrame::OpenFiles(const wxArrayString& paths)
 {
-    FileEntry* first = nullptr;
+    std::vector<FolderLister::Item> items;
+    bool anyFolder = false;
     std::vector<wxString> errors;
     for (const wxString& path : paths)
     {
@@ -553,7 +547,8 @@ void MyFrame::OpenFiles(const wxArrayString& paths)
         const wxString shown = ForDisplay(full);
         if (wxDirExists(full))
         {
-            AddFolder(wxFileName::DirName(full), first);
+            items.push_back({TextEncoding::PathBytes(wxFileName::DirName(full)), true});
+            anyFolder = true;
             continue;
         }
         if (!wxFileName::Exists(full, wxFILE_EXISTS_ANY))
@@ -568,13 +563,51 @@ void MyFrame::OpenFiles(const wxArrayString& paths)
                                               shown));
             continue;
         }
-        FileEntry* entry = AddEntry(name);
+        items.push_back({TextEncoding::PathBytes(name), false});
+    }
+
+    if (anyFolder)
+    {
+        // Files and folders together, so that the rows keep the order given.
+        const uint64_t batch = m_nextBatch++;
+        m_selectFirstOf = batch;
+        ++m_batchesListing;
+        m_lister->Add(batch, std::move(items));
+    }
+    else
+    {
+        std::vector<std::string> files;
+        for (const FolderLister::Item& item : items)
+            files.push_back(item.path);
+        AddFiles(files, true);
+    }
+    UpdateState();
+    if (!errors.empty())
+    {
+        wxString text;
+        for (const wxString& error : errors)
+            text += (text.empty() ? wxS("") : wxS("\n")) + error;
+        ShowError(text);
+    }
+}
+
+void MyFrame::AddFiles(const std::vector<std::string>& paths, bool selectFirst, bool cancelled)
+{
+    FileEntry* first = nullptr;
+    for (const std::string& path : paths)
+    {
+        FileEntry* entry = AddEntry(wxFileName(TextEncoding::FileNameFromBytes(path.c_str())));
+        if (cancelled && m_byId.erase(entry->id) != 0)
+        {
+            m_queue->Cancel(entry->id);
+            entry->state = FileEntry::Cancelled;
+        }
         if (first == nullptr)
             first = entry;
     }
     m_list->SetItemCount(static_cast<long>(m_entries.size()));
     m_list->Refresh();
-    if (first != nullptr)
+    if (first != nullptr && selectFirst)
     {
         // The files just opened are what the user looks at now.
         const long index = IndexOf(first);
@@ -583,13 +616,20 @@ void MyFrame::OpenFiles(const wxArrayString& paths)
     }
     UpdateState();
     UpdateDisplay();
-    if (!errors.empty())
+}
+
+void MyFrame::OnFolderListed(wxThreadEvent&)
+{
+    for (FolderLister::Chunk& chunk : m_lister->Take())
     {
-        wxString text;
-        for (const wxString& error : errors)
-            text += (text.empty() ? wxS("") : wxS("\n")) + error;
-        ShowError(text);
+        const bool select = chunk.batch == m_selectFirstOf && !chunk.files.empty();
+        if (select)
+            m_selectFirstOf = 0;
+        AddFiles(chunk.files, select, chunk.batch < m_cancelledBelow);
+        if (chunk.last && m_batchesListing > 0)
+            --m_batchesListing;
     }
+    UpdateState();
 }
 
 void MyFrame::AddRecord(const wxFileName& name, std::unique_ptr<CMediaInfo> info)
@@ -794,7 +834,7 @@ bool MyFrame::IsAnalysing() const
 {
     // Until its result has come back to this thread, not only until the
     // worker is done with it.
-    return !m_byId.empty();
+    return !m_byId.empty() || m_batchesListing > 0;
 }
 
 void MyFrame::UpdateState()
@@ -815,7 +855,7 @@ void MyFrame::UpdateState()
     // command line's.
     bar->Enable(ID_SAVE_ALL, anyRecord && !busy);
     // Annuler, once heard, goes grey while the scans come to their stop.
-    bool cancellable = false;
+    bool cancellable = m_batchesListing > 0 && m_cancelledBelow < m_nextBatch;
     for (const auto& item : m_byId)
         cancellable = cancellable || !item.second->stopping;
     bar->Enable(ID_CANCEL_ANALYSIS, cancellable);
@@ -1068,6 +1108,9 @@ void MyFrame::OnCancel(wxCommandEvent&)
 {
     if (!IsAnalysing())
         return;
+    // The walks stop; the files they still hand over are listed, not read.
+    m_lister->Cancel();
+    m_cancelledBelow = m_nextBatch;
     // The files still waiting are not read; those being read stop at their
     // next step (a scan), and say so when their result comes.
     for (const uint64_t id : m_queue->CancelAll())
@@ -1090,6 +1133,7 @@ void MyFrame::OnCloseWindow(wxCloseEvent& event)
     // The workers stop at their next step and are waited for: none of them
     // may post to a window that is gone.
     m_progressTimer.Stop();
+    m_lister->Stop();
     m_queue->Stop();
     event.Skip();  // the toolkit's default: destroy the window
 }

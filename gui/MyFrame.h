@@ -17,6 +17,7 @@
 #include "gui/FileEntry.h"
 
 class AnalysisQueue;
+class FolderLister;
 class FileListCtrl;
 class InfoField;
 class MyApp;
@@ -46,7 +47,8 @@ enum
     ID_CANCEL_ANALYSIS = 6001,
     ID_FILE_LIST = 6002,
     ID_ANALYSIS_DONE = 6003,
-    ID_PROGRESS_TIMER = 6004
+    ID_PROGRESS_TIMER = 6004,
+    ID_FOLDER_LISTED = 6005
 };
 
 // The main window: a fixed-size frame with a menu bar, whose panel holds
@@ -68,9 +70,10 @@ public:
     ~MyFrame() override;
 
     // Lists path and analyses it, or, for a folder, every regular file
-    // below it in the order of "vimetra -r": the open dialog, a drop on the
-    // window and the command line's --window all come here. A file already
-    // listed is analysed again. The first file added is selected.
+    // below it in the order of "vimetra -r" (walked on a thread of its own,
+    // the rows coming as it goes): the open dialog, a drop on the window and
+    // the command line's --window all come here. A file already listed is
+    // analysed again. The first file added is selected.
     void OpenFile(const wxString& path);
     void OpenFiles(const wxArrayString& paths);
     // Lists a file with a record analysed elsewhere, and selects it.
@@ -91,8 +94,8 @@ public:
     void OnCancel(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
-    // Whether any file waits for its analysis, is being read, or has its
-    // result still on the way.
+    // Whether any folder is being listed, or any file waits for its
+    // analysis, is being read, or has its result still on the way.
     bool IsAnalysing() const;
     // The files listed, in list order, and the selected one (-1 for none).
     size_t FileCount() const { return m_entries.size(); }
@@ -109,12 +112,15 @@ private:
 
     // Adds name to the list (or queues it again); the entry.
     FileEntry* AddEntry(const wxFileName& name);
-    // Every file below the folder, as the command line's walk hands them.
-    void AddFolder(const wxFileName& folder, FileEntry*& first);
+    // Adds the files (absolute paths in bytes) and shows the list; with
+    // selectFirst the first of them is selected.
+    // cancelled: listed as not analysed (a walk that Annuler stopped).
+    void AddFiles(const std::vector<std::string>& paths, bool selectFirst, bool cancelled = false);
     FileEntry* SelectedEntry() const;
     long IndexOf(const FileEntry* entry) const;
 
     void OnAnalysisDone(wxThreadEvent& event);
+    void OnFolderListed(wxThreadEvent& event);
     void OnProgressTimer(wxTimerEvent& event);
     // Marks the files that the workers have taken as running; whether the
     // selected one was among them.
@@ -168,6 +174,13 @@ private:
     uint64_t m_nextId;
     long m_selected;
     std::unique_ptr<AnalysisQueue> m_queue;
+    // The drops that hold a folder are listed by a walk of their own; the
+    // batches under way, and the one whose first file is to be selected.
+    std::unique_ptr<FolderLister> m_lister;
+    uint64_t m_nextBatch;
+    size_t m_batchesListing;
+    uint64_t m_selectFirstOf;
+    uint64_t m_cancelledBelow;  // batches before it were cancelled
     wxTimer m_progressTimer;
     // The about box and the report view while they are open (each destroys
     // itself).
