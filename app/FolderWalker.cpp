@@ -138,6 +138,8 @@ void FolderWalker::Run(const std::string& given, bool descend)
     // Reported paths hold no "." or ".." ("-r ." and "-r .." included), and
     // "/." is the root that is never walked.
     // A path without such pieces stays as given, its separators included.
+    if (stopped)
+        return;
     const std::string ended = given + "/";
     const bool dots = ended.find("/./") != std::string::npos || ended.find("/../") != std::string::npos;
     const std::string absolute = dots ? Lexical(given) : given;
@@ -188,7 +190,7 @@ void FolderWalker::Walk(int parent, const std::string& name)
         return;
     unsigned char type = DT_UNKNOWN;
     std::string entry;
-    while (!folders.empty())
+    while (!folders.empty() && !stopped)
     {
         Folder& folder = folders.back();
         if (!NextEntry(folder, type, entry))

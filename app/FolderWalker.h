@@ -47,6 +47,10 @@ public:
     // system (proc, sysfs, devtmpfs, cgroup), or found inside one.
     void Run(const std::string& absolute, bool descend);
 
+    // Ends the walk: called from the visit callback (or between runs), no
+    // file is handed over after it, and later runs do nothing.
+    void Stop() { stopped = true; }
+
     // "/x/./a/../b/" as "/x/b": the pieces "." and ".." resolved by name.
     static std::string Lexical(const std::string& absolute);
 
@@ -86,6 +90,7 @@ private:
     const Visit visit;
     const size_t maxOpen;
     size_t held = 0;
+    bool stopped = false;
     std::string path;
     std::vector<Folder> folders;
     std::unordered_set<FolderId, FolderIdHash> entered;

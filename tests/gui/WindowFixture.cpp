@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -17,6 +18,7 @@
 
 #include "app/FileNameEncoding.h"
 #include "app/MyApp.h"
+#include "gui/InfoField.h"
 #include "gui/MyFrame.h"
 
 namespace
@@ -108,8 +110,16 @@ void WindowFixture::Choose(wxFileDialog* dialog, const std::string& path)
 {
     const wxString wanted = Path(path);
     dialog->SetPath(wanted);
-    Pump(3000, [&] { return dialog->GetPath() == wanted; });
-    EXPECT_EQ(wanted, dialog->GetPath());
+    // The open dialog takes several files: its paths are read as a list.
+    const auto chosen = [dialog] {
+        if (!dialog->HasFlag(wxFD_MULTIPLE))
+            return dialog->GetPath();
+        wxArrayString paths;
+        dialog->GetPaths(paths);
+        return paths.size() == 1 ? paths[0] : wxString();
+    };
+    Pump(3000, [&] { return chosen() == wanted; });
+    EXPECT_EQ(wanted, chosen());
 }
 
 void WindowFixture::Command(int id)
@@ -119,7 +129,7 @@ void WindowFixture::Command(int id)
     frame->GetEventHandler()->ProcessEvent(event);
 }
 
-void WindowFixture::Drop(const std::vector<std::string>& paths)
+void WindowFixture::Drop(const std::vector<std::string>& paths, bool wait)
 {
     // The event owns the array, as the toolkit's drop target hands it over.
     wxString* files = new wxString[paths.size()];
@@ -128,6 +138,40 @@ void WindowFixture::Drop(const std::vector<std::string>& paths)
     wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
     event.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(event);
+    if (wait)
+    {
+        EXPECT_TRUE(WaitForAnalyses());
+    }
+}
+
+bool WindowFixture::WaitForAnalyses(int milliseconds)
+{
+    Pump(milliseconds, [&] { return !frame->IsAnalysing(); });
+    return !frame->IsAnalysing();
+}
+
+wxListCtrl* WindowFixture::FileList() const
+{
+    return dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_FILE_LIST));
+}
+
+wxString WindowFixture::Cell(long row, long column) const
+{
+    wxListCtrl* list = FileList();
+    return list != nullptr && row < list->GetItemCount() ? list->GetItemText(row, column) : wxString(wxS("<no row>"));
+}
+
+void WindowFixture::FocusList()
+{
+    frame->Raise();
+    Pump(1000, [&] { return frame->IsActive(); });
+    FileList()->SetFocus();
+    const auto inList = [&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus != nullptr && (focus == FileList() || focus->GetParent() == FileList());
+    };
+    Pump(1000, inList);
+    EXPECT_TRUE(inList());
 }
 
 wxTextCtrl* WindowFixture::Field(const wxString& label, int occurrence) const
@@ -155,6 +199,13 @@ wxString WindowFixture::Text(const wxString& label, int occurrence) const
     wxTextCtrl* field = Field(label, occurrence);
     EXPECT_NE(nullptr, field) << "no field " << label.utf8_string();
     return field != nullptr ? field->GetValue() : wxString(wxS("<no field>"));
+}
+
+wxString WindowFixture::FullText(const wxString& label, int occurrence) const
+{
+    InfoField* field = dynamic_cast<InfoField*>(Field(label, occurrence));
+    EXPECT_NE(nullptr, field) << "no field " << label.utf8_string();
+    return field != nullptr ? field->GetFullText() : wxString(wxS("<no field>"));
 }
 
 wxToolBar* WindowFixture::Tools() const
