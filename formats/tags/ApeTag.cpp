@@ -15,10 +15,18 @@ const struct
     const char* name;
     const char* key;
 } kKeys[] = {
-    {"Title", TagKey::Title},         {"Artist", TagKey::Artist},     {"Album", TagKey::Album},
-    {"Album Artist", TagKey::AlbumArtist}, {"AlbumArtist", TagKey::AlbumArtist}, {"Year", TagKey::Date},
-    {"Track", TagKey::Track},         {"Disc", TagKey::Disc},         {"Genre", TagKey::Genre},
-    {"Comment", TagKey::Comment},     {"Composer", TagKey::Composer}, {"Encoder", TagKey::Encoder},
+    {"Title", TagKey::Title},
+    {"Artist", TagKey::Artist},
+    {"Album", TagKey::Album},
+    {"Album Artist", TagKey::AlbumArtist},
+    {"AlbumArtist", TagKey::AlbumArtist},
+    {"Year", TagKey::Date},
+    {"Track", TagKey::Track},
+    {"Disc", TagKey::Disc},
+    {"Genre", TagKey::Genre},
+    {"Comment", TagKey::Comment},
+    {"Composer", TagKey::Composer},
+    {"Encoder", TagKey::Encoder},
 };
 
 // Keys are compared without regard to case.

@@ -19,10 +19,10 @@ const struct
     const char* shortId;
     const char* key;
 } kKeys[] = {
-    {"TIT2", "TT2", TagKey::Title},    {"TPE1", "TP1", TagKey::Artist},   {"TALB", "TAL", TagKey::Album},
-    {"TPE2", "TP2", TagKey::AlbumArtist}, {"TYER", "TYE", TagKey::Date}, {"TDRC", nullptr, TagKey::Date},
-    {"TRCK", "TRK", TagKey::Track},    {"TPOS", "TPA", TagKey::Disc},     {"TCON", "TCO", TagKey::Genre},
-    {"COMM", "COM", TagKey::Comment},  {"TCOM", "TCM", TagKey::Composer}, {"TSSE", "TSS", TagKey::Encoder},
+    {"TIT2", "TT2", TagKey::Title},       {"TPE1", "TP1", TagKey::Artist},   {"TALB", "TAL", TagKey::Album},
+    {"TPE2", "TP2", TagKey::AlbumArtist}, {"TYER", "TYE", TagKey::Date},     {"TDRC", nullptr, TagKey::Date},
+    {"TRCK", "TRK", TagKey::Track},       {"TPOS", "TPA", TagKey::Disc},     {"TCON", "TCO", TagKey::Genre},
+    {"COMM", "COM", TagKey::Comment},     {"TCOM", "TCM", TagKey::Composer}, {"TSSE", "TSS", TagKey::Encoder},
 };
 
 std::string KeyOf(const std::string& id)

@@ -14,9 +14,9 @@ const struct
     const char* id;
     const char* key;
 } kKeys[] = {
-    {"INAM", TagKey::Title},   {"IART", TagKey::Artist},  {"IPRD", TagKey::Album},   {"ICRD", TagKey::Date},
-    {"IGNR", TagKey::Genre},   {"ICMT", TagKey::Comment}, {"ISFT", TagKey::Encoder}, {"ITRK", TagKey::Track},
-    {"IPRT", TagKey::Track},   {"IMUS", TagKey::Composer},
+    {"INAM", TagKey::Title}, {"IART", TagKey::Artist},   {"IPRD", TagKey::Album},   {"ICRD", TagKey::Date},
+    {"IGNR", TagKey::Genre}, {"ICMT", TagKey::Comment},  {"ISFT", TagKey::Encoder}, {"ITRK", TagKey::Track},
+    {"IPRT", TagKey::Track}, {"IMUS", TagKey::Composer},
 };
 
 bool IsIdByte(unsigned char c)

@@ -13,10 +13,18 @@ const struct
     const char* name;
     const char* key;
 } kKeys[] = {
-    {"TITLE", TagKey::Title},         {"ARTIST", TagKey::Artist},         {"ALBUM", TagKey::Album},
-    {"ALBUMARTIST", TagKey::AlbumArtist}, {"ALBUM ARTIST", TagKey::AlbumArtist}, {"DATE", TagKey::Date},
-    {"TRACKNUMBER", TagKey::Track},   {"DISCNUMBER", TagKey::Disc},       {"GENRE", TagKey::Genre},
-    {"COMMENT", TagKey::Comment},     {"COMPOSER", TagKey::Composer},     {"ENCODER", TagKey::Encoder},
+    {"TITLE", TagKey::Title},
+    {"ARTIST", TagKey::Artist},
+    {"ALBUM", TagKey::Album},
+    {"ALBUMARTIST", TagKey::AlbumArtist},
+    {"ALBUM ARTIST", TagKey::AlbumArtist},
+    {"DATE", TagKey::Date},
+    {"TRACKNUMBER", TagKey::Track},
+    {"DISCNUMBER", TagKey::Disc},
+    {"GENRE", TagKey::Genre},
+    {"COMMENT", TagKey::Comment},
+    {"COMPOSER", TagKey::Composer},
+    {"ENCODER", TagKey::Encoder},
 };
 
 std::string KeyOf(const std::string& name)
