@@ -79,6 +79,7 @@ TEST(Id3v1Tag, OnlyTheLast128BytesOfAFile)
 // ---- The byte parsers of formats/tags: each format's keys mapped to the
 // common names, its encodings made UTF-8, its declared sizes bounded.
 #include "formats/tags/ApeTag.h"
+#include "formats/tags/Id3Genre.h"
 #include "formats/tags/Id3v2Frames.h"
 #include "formats/tags/RiffInfoList.h"
 #include "formats/tags/TagText.h"
@@ -205,6 +206,18 @@ TEST(Id3v2Frames, TextFramesOfEachVersionAndEncoding)
         Id3v2Frames::Parse(Bytes(cut), cut.size() - 1, tags);
         return Lines(tags);
     }());
+}
+
+TEST(Id3Genre, NumbersByName)
+{
+    EXPECT_EQ("Rock", Id3Genre::FromTcon("(17)"));
+    EXPECT_EQ("Rock", Id3Genre::FromTcon("17"));
+    EXPECT_EQ("Psybient", Id3Genre::FromTcon("191"));
+    EXPECT_EQ("192", Id3Genre::FromTcon("192"));
+    EXPECT_EQ("Indie", Id3Genre::FromTcon("(17)Indie"));
+    EXPECT_EQ("Rock", Id3Genre::FromTcon("(17)(18)"));
+    EXPECT_EQ("(17", Id3Genre::FromTcon("(17"));
+    EXPECT_EQ("Chanson", Id3Genre::FromTcon("Chanson"));
 }
 
 TEST(TagText, EveryResultIsUtf8)

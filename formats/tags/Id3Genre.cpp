@@ -237,5 +237,6 @@ std::string Id3Genre::FromTcon(const std::string& text)
     const int n = Number(number);
     if (n < 0 || Name(static_cast<unsigned>(n)) == nullptr)
         return text;
-    return rest.empty() ? Name(static_cast<unsigned>(n)) : rest;
+    // "(17)(18)": more numbers, of which the first stands.
+    return rest.empty() || rest[0] == '(' ? Name(static_cast<unsigned>(n)) : rest;
 }

@@ -13,7 +13,8 @@ public:
     // The name of genre index; null for an index beyond the list.
     static const char* Name(unsigned index);
     // A TCON text made readable: "(17)" and "17" give "Rock", "(17)Indie"
-    // gives "Indie" (the refinement), any other text is left as it is.
+    // gives "Indie" (the refinement), "(17)(18)" the first, any other text
+    // is left as it is.
     static std::string FromTcon(const std::string& text);
 };
 
