@@ -40,5 +40,6 @@ bool CMonkeysAudio::Analyse(AnalysisProgress*)
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(source, start, length), record.seconds);
     record.Fill(*info, "Monkey's Audio");
+    AddSurroundingTags(start, length);
     return true;
 }

@@ -16,6 +16,7 @@
 #include "formats/io/BlockReader.h"
 #include "formats/codecs/VideoCodecTable.h"
 #include "formats/riff/WaveFormatEx.h"
+#include "formats/tags/AudioFileTags.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -286,6 +287,9 @@ bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)
         char type[4];
         if (chunk.Is("LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
             return true;
+        if (chunk.Is("LIST") && IsFourCC(type, "INFO") && walker.Present(chunk) >= 4)
+            AudioFileTags::ReadRiffInfoAt(file->Source(), chunk.start + 4, walker.Present(chunk) - 4,
+                                          info->FileTags());
     }
     return false;
 }

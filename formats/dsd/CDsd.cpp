@@ -6,6 +6,8 @@
 #include "formats/codecs/AudioStreamRecord.h"
 #include "formats/dsd/DsdiffProperties.h"
 #include "formats/dsd/DsfHeader.h"
+#include "formats/tags/AudioFileTags.h"
+#include "model/CMediaInfo.h"
 #include "formats/io/ByteOrder.h"
 
 namespace
@@ -72,6 +74,10 @@ bool CDsd::ReadDsf(AudioStreamRecord& record)
     record.seconds = static_cast<double>(header.samples) / header.sampleRate;
     // One bit per sample and channel.
     record.bitsPerSecond = static_cast<double>(header.sampleRate) * header.channels;
+    // The metadata chunk is an ID3v2 tag, at the end of the file.
+    const uint64_t length = file->Length();
+    if (header.metadata >= DsfHeader::kSize && header.metadata < length)
+        AudioFileTags::ReadId3v2At(file->Source(), header.metadata, length - header.metadata, info->FileTags());
     return true;
 }
 

@@ -12,5 +12,6 @@ bool DsfHeader::Parse(const unsigned char* bytes, size_t size)
     channels = ByteOrder::Le32(bytes + 52);
     sampleRate = ByteOrder::Le32(bytes + 56);
     samples = ByteOrder::Le64(bytes + 64);
+    metadata = ByteOrder::Le64(bytes + 20);
     return true;
 }

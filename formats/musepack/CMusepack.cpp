@@ -45,6 +45,7 @@ bool CMusepack::Analyse(AnalysisProgress*)
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
     record.Fill(*info, "Musepack Audio");
+    AddSurroundingTags(start, length);
     return true;
 }
 

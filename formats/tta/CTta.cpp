@@ -39,5 +39,6 @@ bool CTta::Analyse(AnalysisProgress*)
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
     record.Fill(*info, "TTA Audio");
+    AddSurroundingTags(start, length);
     return true;
 }

@@ -39,5 +39,6 @@ bool CWavPack::Analyse(AnalysisProgress*)
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
     record.Fill(*info, "WavPack Audio");
+    AddSurroundingTags(start, length);
     return true;
 }

@@ -1,0 +1,31 @@
+#ifndef VIMETRA_FORMATS_TAGS_TAGTEXT_H
+#define VIMETRA_FORMATS_TAGS_TAGTEXT_H
+
+#include <cstddef>
+#include <string>
+
+// The texts that tags store, made UTF-8: every result is valid UTF-8,
+// whatever the bytes (a byte or unit that is no character becomes U+FFFD).
+// Tags end a text with one or more zero units, which are dropped.
+class TagText
+{
+public:
+    // ISO 8859-1: each byte is the character of that number.
+    static std::string FromLatin1(const unsigned char* bytes, size_t size);
+    // UTF-8 as it should be; a bad sequence becomes U+FFFD.
+    static std::string FromUtf8(const unsigned char* bytes, size_t size);
+    // UTF-8 when the bytes are valid UTF-8, else ISO 8859-1: what RIFF,
+    // AIFF and ID3v1 texts hold in practice (old writers the code page of
+    // their system, new ones UTF-8).
+    static std::string FromUtf8OrLatin1(const unsigned char* bytes, size_t size);
+    // UTF-16 in 2-byte units: a byte order mark (FF FE or FE FF) decides
+    // the order and is dropped, else bigEndian does. A lone surrogate or
+    // an odd last byte becomes U+FFFD.
+    static std::string FromUtf16(const unsigned char* bytes, size_t size, bool bigEndian);
+
+    static bool IsUtf8(const unsigned char* bytes, size_t size);
+    // Appends code point c as UTF-8.
+    static void Append(std::string& out, unsigned long c);
+};
+
+#endif
