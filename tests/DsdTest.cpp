@@ -8,6 +8,7 @@
 
 #include "tests/ByteString.h"
 #include "tests/SingleStreamAudio.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -104,6 +105,35 @@ TEST(Dsd, Files)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.track != nullptr ? Dsd(c.track) : "", Analyse(c.bytes)) << c.what;
+}
+
+// DSF and DSDIFF as wvunpack writes them (tests/data/make-dsd.sh), checked
+// against ffprobe and mediainfo: 0.104 s and 0.029 s (both), 1 and 2
+// channels, 2822400 and 5644800 Hz (mediainfo; ffprobe 352800 and 705600,
+// the rate in bytes); the bitrate is the rate times the channels (2822.4
+// and 11289.6 kbit/s, ffprobe the same, mediainfo the same within 0.5 %).
+TEST(Dsd, WvunpackFiles)
+{
+    struct Case
+    {
+        const char* file;
+        const char* track;
+    };
+    const Case cases[] = {
+        {"dsd/wvunpack-dsd64-mono.dsf", "audio=[DSD (DSD64)] 1ch 2822400Hz 2822kbps 0s"},
+        {"dsd/wvunpack-dsd64-mono.dff", "audio=[DSD (DSD64)] 1ch 2822400Hz 2822kbps 0s"},
+        {"dsd/wvunpack-dsd128-stereo.dff", "audio=[DSD (DSD128)] 2ch 5644800Hz 11290kbps 0s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dsd(c.track), SingleStreamAudio::AnalyseFixture(c.file)) << c.file;
+    // Cut anywhere behind the headers, the values stay; flipped, what is
+    // still recognised is still DSD.
+    for (const Case& c : cases)
+    {
+        const std::string bytes = TestFiles::ReadFile(TestFiles::Data(c.file));
+        EXPECT_GT(200u, SingleStreamAudio::CheckCuts(bytes, c.file));
+        EXPECT_LT(0u, SingleStreamAudio::CheckFlips(bytes, 200, c.file));
+    }
 }
 
 // DSDIFF's chunk walk: sound data before the properties, sizes past the
