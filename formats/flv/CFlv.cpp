@@ -141,8 +141,12 @@ void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double s
     if (duration == 0)
         duration = 1;
     info->SetDuration(duration);
-    info->SetWidth(meta.width ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
-    info->SetHeight(meta.height ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
+    // onMetaData's size when it is one a picture can have (the tags store
+    // 16-bit sides at most), else the first picture's.
+    const bool metaSize = meta.width && meta.height && *meta.width >= 1.0 && *meta.width <= 65535.0 &&
+                          *meta.height >= 1.0 && *meta.height <= 65535.0;
+    info->SetWidth(metaSize ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
+    info->SetHeight(metaSize ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
     info->SetFrameRate(meta.framerate ? static_cast<float>(*meta.framerate) : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
     // videodatarate is the rate the writer was asked for, which some
