@@ -4,6 +4,7 @@
 // bytes with the same durations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/ByteString.h"
@@ -24,10 +25,12 @@ std::string Dsd(const std::string& track)
     return SingleStreamAudio::Record("DSD Audio", track);
 }
 
-// DSF: "DSD " and "fmt " chunks, then a "data" chunk of dataBytes.
+// DSF: "DSD " and "fmt " chunks, then a "data" chunk of dataBytes; the
+// chunks declare the sound of samples (a file cut behind dataBytes when
+// they hold less).
 std::string Dsf(uint32_t channels, uint32_t rate, uint64_t samples, size_t dataBytes = 4096)
 {
-    const uint64_t total = 28 + 52 + 12 + dataBytes;
+    const uint64_t total = 28 + 52 + 12 + std::max<uint64_t>(dataBytes, samples * channels / 8);
     // Channel type 1 is mono, 2 stereo.
     return "DSD " + Le64(28) + Le64(total) + Le64(0) + "fmt " + Le64(52) + Le32(1) + Le32(0) +
            Le32(channels == 1 ? 1 : 2) + Le32(channels) + Le32(rate) + Le32(1) + Le64(samples) + Le32(4096) + Le32(0) + "data" +
@@ -99,6 +102,15 @@ TEST(Dsd, Files)
         {"DST without frame rate", Dst(3, 0), "audio=[DST (DSD64)] 2ch 2822400Hz 0kbps 0s"},
         {"DSF without channels", Dsf(0, 2822400, 1411200), nullptr},
         {"DSF without rate", Dsf(2, 0, 1411200), nullptr},
+        // Rates and channels no DSD stream has (damaged fields): below 1 MHz,
+        // above 50 MHz, more than 1 Gbit/s in all.
+        {"DSF at 128 Hz", Dsf(2, 128, 1411200), nullptr},
+        {"DSF at 2^31 Hz", Dsf(2, 0x80000000u, 1411200), nullptr},
+        {"DSDIFF of 65535 channels", Dsdiff(2822400, 65535, 4096), nullptr},
+        // A sample count that the declared file cannot hold: the data
+        // chunk's 4096 bytes of 2 channels (16384 samples) tell it.
+        {"DSF count past its data", Dsf(2, 2822400, 1411200).replace(12, 8, Le64(28 + 52 + 12 + 4096)),
+         "audio=[DSD (DSD64)] 2ch 2822400Hz 5645kbps 0s"},
         {"DSF fmt cut", Dsf(2, 2822400, 1411200).substr(0, 79), nullptr},
         {"DSDIFF without properties", Form(kVersion + Chunk("DSD ", "iiii")), nullptr},
         {"DSDIFF without rate", Form(Chunk("PROP", "SND " + Chunk("CHNL", Be16(2)))), nullptr},
