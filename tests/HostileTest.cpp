@@ -74,7 +74,7 @@ const Fixture kFixtures[] = {
     {"ac3/stereo-48000.ac3", 512, 1, 61},
     {"ac3/mono-44100.eac3", 256, 1, 97},
     {"dts/mono-32000.dts", 512, 1, 61},
-    {"amr/sox-mr122-2300ms.amr", 256, 1, 1},
+    {"amr/sox-mr122-2300ms.amr", 256, 1, 7},
     {"wavpack/lossless-s16-stereo-44100.wv", 256, 2, 61},
     {"musepack/mpcenc-q3-stereo-44100.mpc", 256, 1, 7},
     {"tta/ffmpeg-s16-stereo-22050.tta", 64, 1, 61},

@@ -147,7 +147,17 @@ void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double s
                           *meta.height >= 1.0 && *meta.height <= 65535.0;
     info->SetWidth(metaSize ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
     info->SetHeight(metaSize ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
-    info->SetFrameRate(meta.framerate ? static_cast<float>(*meta.framerate) : std::numeric_limits<float>::quiet_NaN());
+    // The metadata's rate, else the one H.264's sequence parameter set
+    // states in its timing information.
+    double rate = meta.framerate ? *meta.framerate : 0.0;
+    if (!meta.framerate && video.hasConfig && video.config.hasSps)
+    {
+        rate = video.config.sps.FrameRate();
+        // Outside 0.1 to 1000 fps no picture stream is shown: a damaged set.
+        if (rate < 0.1 || rate > 1000.0)
+            rate = 0.0;
+    }
+    info->SetFrameRate(meta.framerate || rate > 0.0 ? static_cast<float>(rate) : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
     // videodatarate is the rate the writer was asked for, which some
     // encoders do not keep to (ffmpeg's screen video writes 200 kbit/s for
