@@ -56,8 +56,8 @@ const std::string kNoVideo = "duration=0 0x0 fps=0.000 codec=[] video=0 subtitle
 // 2.05, 1.543, 1.008, 1.0, 2.523, 2.0, 0.5 s), or the last tag's time
 // without it (0.983 s), the frame rate then H.264's timing information
 // (25 fps, as ffprobe says; mediainfo gives none). Data rates are
-// onMetaData's kbit/s of 1024 bits, as ffmpeg writes and ffprobe reads them (mediainfo counts 1000 bits: 31.25
-// kbit/s where both others say 32). The rates are the codecs' own: AAC's
+// onMetaData's kbit/s of 1024 bits, as ffmpeg writes and ffprobe reads
+// them (mediainfo counts 1000 bits: 31.25 kbit/s where both others say 32). The rates are the codecs' own: AAC's
 // config (mediainfo says 2 channels for mono AAC, from the tag's sound type,
 // which AAC always sets), Nellymoser's and Speex's fixed 16 kHz (mediainfo
 // 5.5 and 11.025 kHz, from the tag's rate code, which those codecs ignore).
