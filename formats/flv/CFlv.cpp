@@ -157,7 +157,8 @@ void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double s
         if (rate < 0.1 || rate > 1000.0)
             rate = 0.0;
     }
-    info->SetFrameRate(meta.framerate || rate > 0.0 ? static_cast<float>(rate) : std::numeric_limits<float>::quiet_NaN());
+    const bool rateKnown = meta.framerate || rate > 0.0;
+    info->SetFrameRate(rateKnown ? static_cast<float>(rate) : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
     // videodatarate is the rate the writer was asked for, which some
     // encoders do not keep to (ffmpeg's screen video writes 200 kbit/s for
