@@ -54,12 +54,18 @@ const std::string kNoVideo = "duration=0 0x0 fps=0.000 codec=[] video=0 subtitle
 
 // Checked against ffprobe and mediainfo. Durations are onMetaData's (ffprobe
 // 2.05, 1.543, 1.008, 1.0, 2.523, 2.0, 0.5 s), or the last tag's time
-// without it (0.983 s). Data rates are onMetaData's kbit/s of 1024 bits,
-// as ffmpeg writes and ffprobe reads them (mediainfo counts 1000 bits: 31.25
-// kbit/s where both others say 32). The rates are the codecs' own: AAC's
+// without it (0.983 s), the frame rate then H.264's timing information
+// (25 fps, as ffprobe says; mediainfo gives none). Data rates are
+// onMetaData's kbit/s of 1024 bits, as ffmpeg writes and ffprobe reads
+// them (mediainfo counts 1000 bits: 31.25 kbit/s where both others say 32). The rates are the codecs' own: AAC's
 // config (mediainfo says 2 channels for mono AAC, from the tag's sound type,
 // which AAC always sets), Nellymoser's and Speex's fixed 16 kHz (mediainfo
 // 5.5 and 11.025 kHz, from the tag's rate code, which those codecs ignore).
+// Where ffmpeg's metadata states what its encoder ignored, both peers repeat
+// it and the record does not: Nellymoser is 2 bits a sample (the file holds
+// 4032 bytes of it in 1.008 s: 32 kbit/s, not the 128 of onMetaData), and a
+// screen video of 200 kbit/s cannot fit in a file of 32 kbit/s (4000 bytes
+// in 1 s), so the file's rate stands in for it.
 TEST(FlvFixtures, RecordsMatchTheFiles)
 {
     const struct
@@ -74,13 +80,13 @@ TEST(FlvFixtures, RecordsMatchTheFiles)
          "type=FLV Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=50 subtitles=0\n"
          "audio=[AAC LC (0x00FF)] 2ch 44100Hz 32kbps 2s"},
         {"h264-aac-no-metadata.flv",
-         "type=FLV Video duration=1 70x38 fps=nan codec=[H.264/AVC (4CC : avc1)] video=0 subtitles=0\n"
+         "type=FLV Video duration=1 70x38 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=0 subtitles=0\n"
          "audio=[AAC LC (0x00FF)] 2ch 44100Hz 0kbps 1s"},
         {"flv1-nellymoser.flv",
          "type=FLV Video duration=1 64x48 fps=10.000 codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=30 "
-         "subtitles=0\naudio=[Nellymoser] 1ch 16000Hz 128kbps 1s"},
+         "subtitles=0\naudio=[Nellymoser] 1ch 16000Hz 32kbps 1s"},
         {"screen.flv",
-         "type=FLV Video duration=1 64x48 fps=10.000 codec=[Flash Screen Video (4CC : FSV1)] video=200 subtitles=0"},
+         "type=FLV Video duration=1 64x48 fps=10.000 codec=[Flash Screen Video (4CC : FSV1)] video=32 subtitles=0"},
         {"aac-mono.flv", "type=FLV Audio " + kNoVideo + "\naudio=[AAC LC (0x00FF)] 1ch 44100Hz 32kbps 3s"},
         {"speex.flv", "type=FLV Audio " + kNoVideo + "\naudio=[Speex (0xA109)] 1ch 16000Hz 28kbps 2s"},
         {"pcm.flv", "type=FLV Audio " + kNoVideo + "\naudio=[PCM (0x0001)] 1ch 11025Hz 176kbps 1s"},

@@ -15,7 +15,9 @@ void AudioStreamRecord::Fill(CMediaInfo& info, const char* type) const
     track.SetCodec(codec);
     track.channels = channels;
     track.sampleRate = sampleRate;
-    track.bitrate = Rounding::Kbps(bitsPerSecond);
+    // Above 1 Gbit/s no audio stream runs: the bytes of a file whose
+    // declared duration is damaged, or far too short for them. Unknown.
+    track.bitrate = bitsPerSecond <= double(Rounding::kMaxAudioKbps) * 1000.0 ? Rounding::Kbps(bitsPerSecond) : 0;
     track.duration = Rounding::RoundSeconds(seconds);
     info.AppendAudioTrack(track);
     info.SetDuration(0);

@@ -17,6 +17,7 @@ struct DsfHeader
 {
     static constexpr size_t kSize = 80;
 
+    uint64_t fileSize = 0;  // the "DSD " chunk's total file size
     uint32_t formatId = 0;
     uint32_t channels = 0;
     uint32_t sampleRate = 0;
