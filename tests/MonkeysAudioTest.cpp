@@ -112,7 +112,8 @@ TEST(MonkeysAudio, CutDamagedAndHuge)
     EXPECT_EQ(ApeHeader::kOldHeaderSize, SingleStreamAudio::CheckCuts(Old(3970, 3000, 1, 22050, 4, 5000), "3970"));
     EXPECT_LT(60u, SingleStreamAudio::CheckFlips(current, 76, "3990"));
     SingleStreamAudio::SparseSource sparse(current.substr(0, 76), uint64_t(1) << 40);
-    // 2^40 bytes over 13.397 s.
-    EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 656553732kbps 13s"), Analyse(sparse));
+    // 2^40 bytes over 13.397 s would be 656 Gbit/s: no audio stream runs
+    // above 1 Gbit/s, so the rate is not known.
+    EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 0kbps 13s"), Analyse(sparse));
     EXPECT_GE(96u << 10, sparse.BytesRead());
 }

@@ -39,6 +39,6 @@ bool CMonkeysAudio::Analyse(AnalysisProgress*)
     record.seconds = static_cast<double>(header.Blocks()) / header.sampleRate;
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(source, start, length), record.seconds);
-    record.Fill(*info, "Monkey's Audio");
+    record.Fill(*info, "Monkey's Audio", file->Length());
     return true;
 }

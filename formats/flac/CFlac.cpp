@@ -173,6 +173,6 @@ bool CFlac::Analyse(AnalysisProgress*)
     record.sampleRate = stream.sampleRate;
     record.seconds = seconds;
     record.bitsPerSecond = kbps * 1000.0;  // whole kbit/s: rounds back to itself
-    record.Fill(*info, "FLAC Audio");
+    record.Fill(*info, "FLAC Audio", file->Length());
     return true;
 }

@@ -38,6 +38,6 @@ bool CTta::Analyse(AnalysisProgress*)
     // Header, seek table and frames over the duration: the file less its tags.
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
-    record.Fill(*info, "TTA Audio");
+    record.Fill(*info, "TTA Audio", file->Length());
     return true;
 }
