@@ -597,6 +597,16 @@ TEST(PcmAudio, FlacZerosAfterAndAbsurdSampleCount)
     const Checked absurd = Check(overwritten);
     EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 0kbps 0s"), absurd.summary);
     EXPECT_TRUE(absurd.integrity.IsDamaged());
+
+    // Cut inside the 8 KiB PADDING block that flac writes before the
+    // frames: the zeros there are metadata, not bytes after the media.
+    const std::string tagged = Fixture("flac/s16-stereo-44100.flac");
+    const size_t padding = 4 + 4 + 34 + 4 + 40 + 4;  // where its zeros start
+    ASSERT_EQ(std::string(8192, '\0'), tagged.substr(padding, 8192));
+    const Checked cut = Check(tagged.substr(0, padding + 7000));
+    EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 2ch 44100Hz 0kbps 0s"), cut.summary);
+    EXPECT_FALSE(cut.integrity.HasJunkAfter());
+    EXPECT_EQ(0u, cut.integrity.BytesAfter());
 }
 
 // A FLAC stream that starts at a frame header (a capture without "fLaC" and
