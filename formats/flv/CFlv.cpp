@@ -125,8 +125,23 @@ bool CFlv::Analyse(AnalysisProgress*)
         haveAudio = audio.Parse(&id, 1);
     }
 
-    // The metadata's duration, else the last tag's time.
-    const double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : LastTimestamp() / 1000.0;
+    // The metadata's duration, else the last tag's time. Neither is believed
+    // past what the file's bytes last at the lowest rate: such a time was
+    // not written by a muxer, and the file is marked damaged.
+    const double longest = static_cast<double>(fileLength) / Rounding::kMinBytesPerSecond + 1.0;
+    double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : 0.0;
+    if (seconds > longest)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        seconds = 0.0;
+    }
+    if (seconds == 0.0)
+        seconds = LastTimestamp() / 1000.0;
+    if (seconds > longest)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        seconds = 0.0;
+    }
     if (haveVideo)
         FillVideo(meta, video, seconds);
     if (haveAudio)
