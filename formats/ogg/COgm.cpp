@@ -481,6 +481,13 @@ void COgm::UpdateVideoDuration(const ogg_page* page)
         frames = theora.Frames(granule);
     }
     const uint32_t seconds = PositionSeconds(frames, page, info->GetFrameRate());
+    // As for audio: a position the file's bytes cannot last to was
+    // overwritten, and the pages around it say how long the stream is.
+    if (seconds > 1.0 + static_cast<double>(startLength) / Rounding::kMinBytesPerSecond)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        return;
+    }
     if (seconds > info->GetDuration())
         info->SetDuration(seconds);
 }
