@@ -215,7 +215,10 @@ bool CAsf::Analyse(AnalysisProgress*)
         const uint16_t tag = stream.wave.CodecTag();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
         track.channels = stream.wave.channels;
-        track.sampleRate = stream.wave.samplesPerSec;
+        // No audio is sampled above 50 MHz: a damaged field, not known.
+        track.sampleRate = stream.wave.samplesPerSec <= Rounding::kMaxSampleRate ? stream.wave.samplesPerSec : 0;
+        if (track.sampleRate != stream.wave.samplesPerSec)
+            info->GetIntegrity().MarkDamaged(0);
         track.bitrate = stream.wave.avgBytesPerSec != 0
                             ? Rounding::AudioKbpsFromBytes(stream.wave.avgBytesPerSec)
                             : Rounding::KbpsFromBits(walk.bitrates.average[stream.streamNumber]);
