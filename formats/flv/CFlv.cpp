@@ -51,6 +51,16 @@ bool CFlv::Open(const FileHead& head)
     return true;
 }
 
+bool CFlv::Believed(const std::optional<double>& value, double lowest, double highest)
+{
+    if (!value)
+        return false;
+    if (*value >= lowest && *value <= highest)
+        return true;
+    info->GetIntegrity().MarkDamaged(0);
+    return false;
+}
+
 uint32_t CFlv::LastTimestamp()
 {
     // Each tag is followed by its size: from the end, tag by tag.
@@ -157,9 +167,13 @@ void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double s
     if (duration == 0)
         duration = 1;
     info->SetDuration(duration);
-    info->SetWidth(meta.width ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
-    info->SetHeight(meta.height ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
-    info->SetFrameRate(meta.framerate ? static_cast<float>(*meta.framerate) : std::numeric_limits<float>::quiet_NaN());
+    // onMetaData's numbers first; one that no stream holds (a side over
+    // 65535, a rate above 1000 fps) was damaged: the tag's value
+    // stands for it, or none.
+    info->SetWidth(Believed(meta.width, 0.0, 65535.0) ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
+    info->SetHeight(Believed(meta.height, 0.0, 65535.0) ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
+    info->SetFrameRate(Believed(meta.framerate, 0.0, 1000.0) ? static_cast<float>(*meta.framerate)
+                                                             : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
     info->SetVideoBitrate(DataRate(meta.videodatarate));
 }
@@ -172,13 +186,15 @@ void CFlv::FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, double s
     // The codec's own word first, then the metadata's, then the tag's.
     track.sampleRate = audio.CodecSampleRate();
     if (track.sampleRate == 0)
-        track.sampleRate = meta.audiosamplerate ? Rounding::Truncate32(*meta.audiosamplerate + 0.5)
-                                                : audio.TagSampleRate();
+        track.sampleRate = Believed(meta.audiosamplerate, 0.0, Rounding::kMaxSampleRate)
+                               ? Rounding::Truncate32(*meta.audiosamplerate + 0.5)
+                               : audio.TagSampleRate();
     track.channels = audio.CodecChannels();
     if (track.channels == 0)
         track.channels = (meta.stereo ? *meta.stereo : audio.stereo) ? 2 : 1;
-    track.bitrate = meta.audiodatarate ? DataRate(meta.audiodatarate)
-                                       : audio.CodecBitrate(track.sampleRate, track.channels);
+    track.bitrate = Believed(meta.audiodatarate, 0.0, Rounding::kMaxAudioKbps * 1000.0 / 1024.0)
+                        ? DataRate(meta.audiodatarate)
+                        : audio.CodecBitrate(track.sampleRate, track.channels);
     track.duration = Rounding::RoundSeconds(seconds);
     info->SetAudioTrack(info->AddAudioTrack(), track);
 }
