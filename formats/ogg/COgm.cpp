@@ -433,7 +433,12 @@ void COgm::RegisterTheora(ogg_packet* packet, ogg_page* page)
     info->SetVideoCodec(FormatVideoCodec(FindVideoCodec("theo"), "theo").c_str());
     info->SetWidth(theora.width);
     info->SetHeight(theora.height);
-    info->SetFrameRate(static_cast<float>(static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator));
+    // A rate above 1000 fps is no picture rate (a damaged header): not
+    // known, and no duration follows from the positions.
+    const long double rate = static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator;
+    info->SetFrameRate(rate <= 1000.0L ? static_cast<float>(rate) : 0.0f);
+    if (rate > 1000.0L)
+        info->GetIntegrity().MarkDamaged(0);
     UpdateVideoDuration(page);
     // As for OGM video: every packet counts, the headers included.
     videoPackets.Feed(page, info->videoBytes);
