@@ -109,6 +109,11 @@ void ExpectSane(const std::string& bytes, const std::string& what)
         EXPECT_LE(info->GetAudioSampleRate(i), 50000000u) << what << "\n" << TestFiles::Summary(*info);
     }
     EXPECT_LE(info->GetDuration(), longest) << what << "\n" << TestFiles::Summary(*info);
+    // No picture stream has a side over 65535 or runs above 1000 fps (an
+    // unknown rate, NaN, passes).
+    EXPECT_LE(info->GetWidth(), 65535u) << what << "\n" << TestFiles::Summary(*info);
+    EXPECT_LE(info->GetHeight(), 65535u) << what << "\n" << TestFiles::Summary(*info);
+    EXPECT_FALSE(info->GetFrameRate() > 1000.0f) << what << "\n" << TestFiles::Summary(*info);
 }
 }
 
