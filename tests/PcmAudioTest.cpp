@@ -559,6 +559,10 @@ TEST(PcmAudio, AbsurdHeaderValuesAreNotPrinted)
         // 8 kHz: 16000 bytes/s, 2 s.
         {"WAVE byte rate 0xFFFFFFFF", Riff(Fmt(1, 1, 8000, 0xFFFFFFFF, 2, 16) + data),
          Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s")},
+        // 1 byte/s, below any codec's rate, against the same blocks: 32000
+        // bytes last 2 s, not 9 h.
+        {"WAVE byte rate 1", Riff(Fmt(1, 1, 8000, 1, 2, 16) + data),
+         Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s")},
         {"WAVE byte rate and blocks past 1 Gbit/s", Riff(Fmt(1, 1, 40000000, 0xFFFFFFFF, 0xFFFF, 16) + data),
          Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 40000000Hz 0kbps 0s")},
         {"WAVE sample rate 0xFFFFFFFF", Riff(Fmt(1, 1, 0xFFFFFFFF, 16000, 2, 16) + data),
