@@ -63,10 +63,13 @@ std::string Object(const std::string& id, const std::string& data)
 
 // File Properties: play duration in 100 ns units, preroll in ms, fixed
 // packet size.
+// The file size is that of the whole file the header was cut from: its
+// data packets and room for the header and an index.
 std::string FileProperties(uint64_t play, uint64_t preroll, uint32_t flags = 2, uint64_t packets = 1000,
                            uint32_t packetSize = 3200)
 {
-    return Object(kFilePropertiesId, std::string(16, '\x11') + Le64(0) + Le64(0) + Le64(packets) + Le64(play) +
+    const uint64_t whole = packets * packetSize + 65536;
+    return Object(kFilePropertiesId, std::string(16, '\x11') + Le64(whole) + Le64(0) + Le64(packets) + Le64(play) +
                                          Le64(play) + Le64(preroll) + Le32(flags) + Le32(packetSize) +
                                          Le32(packetSize) + Le32(500000));
 }
@@ -545,6 +548,35 @@ TEST(AsfDamage, FlippedHeaderBytes)
     // Most bytes are values (sizes of pictures, rates, reserved fields).
     EXPECT_LT(300u, recognised);
     EXPECT_GT(659u, recognised);
+}
+
+// The File Properties' file size, its data packets and the bytes present
+// are the witnesses of how long the file can last. The fixture's play
+// duration set to 100 h: with a packet count that the file size cannot hold
+// (2^40 packets of 3200 bytes in 10401 bytes), neither speaks for the 100 h
+// and the length is not known; cut after its header, the fixture is marked
+// cut and keeps the durations of the whole.
+TEST(AsfDamage, PacketsTheFileSizeCannotHoldAreNoWitness)
+{
+    const std::string bytes = TestFiles::ReadFile(TestFiles::Data("asf/wmv2-wmav2.wmv"));
+    const size_t properties = 30 + 24;  // the File Properties object's data
+    ASSERT_EQ(Le64(bytes.size()), bytes.substr(properties + 16, 8));
+    std::string damaged = bytes;
+    damaged.replace(properties + 32, 8, Le64(uint64_t(1) << 40));
+    damaged.replace(properties + 40, 8, Le64(uint64_t(100) * 3600 * 10000000 + 31000000));
+    const ScratchFile file("packets.wmv", damaged);
+    const TestFiles::CheckedRun run = TestFiles::CheckFormat<CAsf>(file.path);
+    EXPECT_TRUE(run.analysed);
+    EXPECT_EQ(1u, run.info->GetDuration()) << run.record;  // there, length not known
+    EXPECT_EQ(0u, run.info->GetAudioDuration(0)) << run.record;
+    EXPECT_TRUE(run.info->GetIntegrity().IsDamaged());
+    EXPECT_FALSE(run.info->GetIntegrity().IsCut());
+
+    const ScratchFile cut("cut.wmv", bytes.substr(0, 5000));
+    const TestFiles::CheckedRun part = TestFiles::CheckFormat<CAsf>(cut.path);
+    EXPECT_EQ(RunAsfFile(TestFiles::Data("asf/wmv2-wmav2.wmv")).record, part.record);
+    EXPECT_TRUE(part.info->GetIntegrity().IsCut());
+    EXPECT_EQ(bytes.size() - 5000, part.info->GetIntegrity().BytesMissing());
 }
 
 TEST(AsfDamage, FileLargerThanFourGiBReadsTheHeaderOnly)

@@ -164,15 +164,22 @@ TEST(FlvMetaData, ValuesAmongEveryKindOfAmfValue)
 TEST(FlvTags, DurationFromTheLastTagsTime)
 {
     // No onMetaData: H.263 video tags (a 64x48 picture header), the last
-    // at 61.4 s, then a script tag that closes the file.
-    const std::string picture("\x12\x00\x00\x80\x00\x20\x18\x00", 8);
+    // at 61.4 s, then a script tag that closes the file. The pictures
+    // carry bytes enough to last that long at the lowest rate believed.
+    const std::string picture = std::string("\x12\x00\x00\x80\x00\x20\x18\x00", 8) + std::string(100, '\0');
     const std::string video = Tag(9, 0, picture) + Tag(9, 40, picture) + Tag(9, 61400, picture);
     const std::string closing = Tag(18, 61500, Text("onLastSecond"));
     const std::string expected =
         "type=FLV Video duration=61 64x48 fps=nan codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=0 subtitles=0";
     EXPECT_EQ(expected, StreamChecks::Run(kHeader + video + closing).Record());
-    // A timestamp past 2^24 ms keeps its extended byte: 5 hours.
+    // A timestamp past 2^24 ms keeps its extended byte: 5 hours, in a file
+    // of 80 KB.
     EXPECT_EQ("type=FLV Video duration=18000 64x48 fps=nan codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=0 "
+              "subtitles=0",
+              StreamChecks::Run(kHeader + video + Tag(9, 18000000, picture + std::string(80000, '\0'))).Record());
+    // The same time in a file of a few hundred bytes: longer than its bytes
+    // last, so not believed (a video still shows 1 s).
+    EXPECT_EQ("type=FLV Video duration=1 64x48 fps=nan codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=0 "
               "subtitles=0",
               StreamChecks::Run(kHeader + video + Tag(9, 18000000, picture)).Record());
     // A last PreviousTagSize that leads nowhere: no length; a video shorter

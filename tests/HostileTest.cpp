@@ -40,6 +40,9 @@ std::string Insanity(const CMediaInfo& info, uint64_t size)
             return "audio duration " + std::to_string(info.GetAudioDuration(i)) + " s";
         if (info.GetAudioBitrate(i) > kHighestAudioKbps)
             return "audio bitrate " + std::to_string(info.GetAudioBitrate(i)) + " kbit/s";
+        // No audio is sampled above 50 MHz (DSD512 runs at 22.6 MHz).
+        if (info.GetAudioSampleRate(i) > 50000000)
+            return "audio rate " + std::to_string(info.GetAudioSampleRate(i)) + " Hz";
     }
     return "";
 }

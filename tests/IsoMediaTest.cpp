@@ -19,9 +19,11 @@
 
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
+#include "tests/StreamChecks.h"
 #include "app/FileNameEncoding.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/isom/EsDescriptor.h"
+#include "formats/io/FileSource.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 
@@ -756,11 +758,40 @@ std::string LargeHeader(const std::string& type, uint64_t size)
 }
 }
 
-// Counts that the file declares cost no work: a track run claiming 2^28
+// Counts that the file declares cost no time: a track run claiming 2^28
 // or 2^32 - 1 samples of 8 bytes (the run in a sparse file of 2 or 32 GiB),
 // 1,024 tracks whose sample size tables hold 2^22 entries each (16 GiB).
-// Walking any of them would take millions of reads; the analysis makes a
-// few dozen, and a few for each track's boxes.
+namespace
+{
+// A file's bytes as the analysis reads them, counted: what it costs,
+// whatever the counts the file declares.
+class CountingSource : public ByteSource
+{
+public:
+    explicit CountingSource(const std::string& path) : file(FileSource::Open(path)) {}
+    uint64_t Size() const override { return file ? file->Size() : 0; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t length) override
+    {
+        const size_t got = file ? file->ReadAt(offset, buffer, length) : 0;
+        bytesRead += got;
+        return got;
+    }
+    uint64_t bytesRead = 0;
+
+private:
+    std::unique_ptr<FileSource> file;
+};
+
+// The tables below declare 2 GiB to 32 GiB of entries, all in holes of
+// sparse files: walked one by one, they would be read. The reader spends a
+// budget of 2^24 table entries a file (8 bytes each at the most), and the
+// headers of the boxes around them.
+const uint64_t kMostBytesRead = (uint64_t(1) << 24) * 8 + (uint64_t(8) << 20);
+}
+
+// The work on a file never depends on a count it declares: a run of 2^28
+// or 2^32 - 1 entries, 1,024 tracks of 4 Mi sample sizes each, cost at
+// most the reader's budget (counted in bytes read, not timed).
 TEST(IsoAnalyse, DeclaredCountsCostNoTime)
 {
     TrackParts video = kVideo;
@@ -780,11 +811,12 @@ TEST(IsoAnalyse, DeclaredCountsCostNoTime)
         WriteSparse(file.path, {{0, head + LargeHeader("moof", moof) + LargeHeader("traf", traf) + tfhd +
                                         LargeHeader("trun", trun) + Full(0, 0x300) + Be32(static_cast<uint32_t>(count))},
                                 {head.size() + moof - 1, std::string(1, '\0')}});
-        const Checked run = CheckIsoFile(file.path);
-        EXPECT_GT(100u, run.requests);
-        EXPECT_TRUE(run.analysed);
+        CountingSource source(file.path);
+        const StreamChecks::Outcome run = StreamChecks::Run(source);
+        EXPECT_GT(kMostBytesRead, source.bytesRead);
+        EXPECT_TRUE(run.recognised);
         // The run is not counted: the rate is trex's, not millions of fps.
-        EXPECT_NE(std::string::npos, run.record.find("fps=25.000")) << run.record;
+        EXPECT_NE(std::string::npos, run.Record().find("fps=25.000")) << run.Record();
     }
 
     const uint64_t entries = 1u << 22;
@@ -809,10 +841,11 @@ TEST(IsoAnalyse, DeclaredCountsCostNoTime)
     pieces.push_back({at - 1, std::string(1, '\0')});
     const ScratchFile file("tracks.mp4", "");
     WriteSparse(file.path, pieces);
-    const Checked run = CheckIsoFile(file.path);
-    EXPECT_GT(20 * tracks, run.requests);
-    EXPECT_TRUE(run.analysed);
-    EXPECT_NE(std::string::npos, run.record.find("duration=10 640x480")) << run.record;
+    CountingSource source(file.path);
+    const StreamChecks::Outcome run = StreamChecks::Run(source);
+    EXPECT_GT(kMostBytesRead, source.bytesRead);
+    EXPECT_TRUE(run.recognised);
+    EXPECT_NE(std::string::npos, run.Record().find("duration=10 640x480")) << run.Record();
 }
 
 // Values that no file can hold, never printed: cut at every length,

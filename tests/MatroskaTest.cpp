@@ -820,6 +820,11 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
             {
                 ASSERT_EQ(withoutFrames, record) << "cut at " << n;
             }
+            // The Segment declares the whole: the record says the file is
+            // cut, and by how much.
+            ASSERT_TRUE(info->GetIntegrity().IsCut()) << "cut at " << n;
+            ASSERT_LE(bytes.size() - n, info->GetIntegrity().BytesMissing()) << "cut at " << n;
+            ASSERT_TRUE(info->GetIntegrity().DurationsFromHeaders()) << "cut at " << n;
         }
         else
             ASSERT_STREQ("", info->GetType()) << "cut at " << n;

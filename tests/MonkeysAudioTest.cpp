@@ -140,7 +140,7 @@ TEST(MonkeysAudio, CutDamagedAndHuge)
     }
     SingleStreamAudio::SparseSource sparse(current.substr(0, 76), uint64_t(1) << 40);
     // 2^40 bytes over 13.397 s would be 656 Gbit/s: no audio stream runs
-    // above 1 Gbit/s, the bitrate is unknown.
+    // above 1 Gbit/s, so the rate is not known.
     EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 0kbps 13s"), Analyse(sparse));
     EXPECT_GE(96u << 10, sparse.BytesRead());
 }

@@ -68,8 +68,6 @@ public:
     explicit OpenedFile(const std::string& path);
     bool IsOpen() const { return opened; }
     const FileHead& Head() const { return probed->Head(); }
-    // Reads made of the file so far, the probe's included.
-    uint64_t Requests() const { return source->Requests(); }
 
 private:
     bool opened;
@@ -109,7 +107,6 @@ struct CheckedRun
     bool analysed = false;
     std::string record;
     std::unique_ptr<CMediaInfo> info;
-    uint64_t requests = 0;  // reads of the file, the probe's included
 };
 
 template <class Format>
@@ -121,7 +118,6 @@ CheckedRun CheckFormat(const std::string& path)
     Format format(run.info.get());
     run.analysed = file.IsOpen() && format.Claim(file.Head()) && format.Analyse(nullptr);
     run.record = Summary(*run.info);
-    run.requests = file.Requests();
     return run;
 }
 

@@ -64,8 +64,9 @@ TEST(Tta, Headers)
         // 1000 bytes over 2 s.
         {"plain", Header(2, 44100, 88200), "audio=[TTA (0x77A1)] 2ch 44100Hz 4kbps 2s"},
         {"tagged", id3v2 + Header(2, 44100, 88200) + id3v1, "audio=[TTA (0x77A1)] 2ch 44100Hz 4kbps 2s"},
-        // The most a 32-bit count holds: 536871 s at 8000 Hz.
-        {"longest", Header(1, 8000, 0xFFFFFFFFu), "audio=[TTA (0x77A1)] 1ch 8000Hz 0kbps 536871s"},
+        // The most a 32-bit count holds, 536871 s at 8000 Hz, in 1000 bytes:
+        // longer than the bytes last at any rate, so not known.
+        {"longest", Header(1, 8000, 0xFFFFFFFFu), "audio=[TTA (0x77A1)] 1ch 8000Hz 0kbps 0s"},
         {"no channels", Header(0, 44100, 88200), nullptr},
         {"no rate", Header(2, 0, 88200), nullptr},
         // Rates no sound is stored at: a damaged field.

@@ -46,7 +46,7 @@ bool CMonkeysAudio::Analyse(AnalysisProgress*)
     record.seconds = static_cast<double>(header.Blocks()) / header.sampleRate;
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(source, start, length), record.seconds);
-    record.Fill(*info, "Monkey's Audio");
+    record.Fill(*info, "Monkey's Audio", file->Length());
     AddSurroundingTags(start, length);
     return true;
 }

@@ -183,10 +183,25 @@ bool CAsf::Analyse(AnalysisProgress*)
     if (!walk.Walk(kHeaderFixedSize, header.End(), false) || !walk.haveFileProperties)
         return false;
     uint64_t duration = walk.fileProperties.Duration();
+    // The whole file's size has two witnesses beside the bytes present: the
+    // File Properties' file size and its data packets. Where the packets
+    // fit in that size and the file is shorter, it was cut and its durations
+    // are those of the whole; packets the size cannot hold were not written
+    // by a muxer and speak for nothing beyond the bytes present.
+    const uint64_t length = reader.FileLength();
+    const uint64_t declared = walk.fileProperties.fileSize;
+    const uint64_t dataBytes = walk.fileProperties.DataBytes();
+    const bool agreed = dataBytes != 0 && declared >= header.End() && dataBytes <= declared - header.End();
+    const uint64_t bytes = agreed ? std::max(length, declared) : length;
+    const uint64_t mediaBytes = agreed ? dataBytes : std::min(dataBytes, length);
+    if (agreed && declared > length)
+    {
+        info->GetIntegrity().MarkCut(declared - length);
+        info->GetIntegrity().MarkDurationsFromHeaders();
+    }
     // No stream is stored at less than 8 kbit/s: a duration longer than the
-    // file's bytes at that rate (or the packets it declares, when cut) is a
-    // damaged field, and the length is not known.
-    const uint64_t bytes = std::max<uint64_t>(reader.FileLength(), walk.fileProperties.DataBytes());
+    // file's bytes at that rate is a damaged field, and the length is not
+    // known.
     if (duration / kUnitsPerSecond > bytes / kLowestBytesPerSecond + 1)
     {
         info->GetIntegrity().MarkDamaged(0);
@@ -215,7 +230,10 @@ bool CAsf::Analyse(AnalysisProgress*)
         const uint16_t tag = stream.wave.CodecTag();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
         track.channels = stream.wave.channels;
-        track.sampleRate = stream.wave.samplesPerSec;
+        // No audio is sampled above 50 MHz: a damaged field, not known.
+        track.sampleRate = stream.wave.samplesPerSec <= Rounding::kMaxSampleRate ? stream.wave.samplesPerSec : 0;
+        if (track.sampleRate != stream.wave.samplesPerSec)
+            info->GetIntegrity().MarkDamaged(0);
         track.bitrate = stream.wave.avgBytesPerSec != 0
                             ? Rounding::AudioKbpsFromBytes(stream.wave.avgBytesPerSec)
                             : Rounding::KbpsFromBits(walk.bitrates.average[stream.streamNumber]);
@@ -242,7 +260,7 @@ bool CAsf::Analyse(AnalysisProgress*)
         if (walk.bitrates.average[video->streamNumber] == 0 && duration != 0)
         {
             // As for AVI: the data packets over the duration, less the audio.
-            const double total = static_cast<double>(walk.fileProperties.DataBytes()) * 8.0 * kUnitsPerSecond /
+            const double total = static_cast<double>(mediaBytes) * 8.0 * kUnitsPerSecond /
                                  (static_cast<double>(duration) * 1000.0);
             kbps = Rounding::VideoKbps(Rounding::Nearest(total), audioKbps);
         }

@@ -247,7 +247,10 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         AudioTrack track = AudioTrack::Zeroed();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
-        track.sampleRate = wave.samplesPerSec;
+        // No audio is sampled above 50 MHz: a damaged field, not known.
+        track.sampleRate = wave.samplesPerSec <= Rounding::kMaxSampleRate ? wave.samplesPerSec : 0;
+        if (track.sampleRate != wave.samplesPerSec)
+            info->GetIntegrity().MarkDamaged(0);
         track.bitrate = Rounding::AudioKbpsFromBytes(wave.avgBytesPerSec);
         track.duration = PlausibleSeconds(header);
         info->SetAudioTrack(index, track);

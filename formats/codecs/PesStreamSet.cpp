@@ -340,16 +340,26 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
     if (video == nullptr && audio.empty() && subtitles == 0)
         return false;
 
+    // No span is believed past what the file's bytes last at the lowest
+    // rate: a damaged timestamp, not a time; unknown, and the file marked.
+    const double longest = static_cast<double>(fileSize) / Rounding::kMinBytesPerSecond + 1.0;
+    auto plausible = [&](int64_t span) -> int64_t {
+        if (double(span) / kClockRate <= longest)
+            return span;
+        info.GetIntegrity().MarkDamaged(0);
+        return 0;
+    };
     int64_t ticks = file.known ? file.end - file.start : 0;
     if (!file.known && clocked)
         ticks = lastClock - firstClock;
+    ticks = plausible(ticks);
     const double seconds = double(ticks) / kClockRate;
     const uint32_t fileSeconds = Seconds(ticks);
 
     uint64_t audioKbps = 0;
     for (Audio& entry : audio)
     {
-        entry.track.duration = entry.span.known ? Seconds(entry.span.end - entry.span.start) : fileSeconds;
+        entry.track.duration = entry.span.known ? Seconds(plausible(entry.span.end - entry.span.start)) : fileSeconds;
         audioKbps += entry.track.bitrate;
         info.SetAudioTrack(info.AddAudioTrack(), entry.track);
     }
@@ -359,7 +369,8 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
     {
         // A video stream, however short, has a duration: 0 would say it
         // has none.
-        const uint32_t videoSeconds = videoSpan.known ? Seconds(videoSpan.end - videoSpan.start) : fileSeconds;
+        const uint32_t videoSeconds =
+            videoSpan.known ? Seconds(plausible(videoSpan.end - videoSpan.start)) : fileSeconds;
         info.SetDuration(videoSeconds == 0 ? 1 : videoSeconds);
         info.SetWidth(videoFormat.width);
         info.SetHeight(videoFormat.height);

@@ -72,7 +72,7 @@ bool CDsd::Analyse(AnalysisProgress*)
     AudioStreamRecord record;
     if (!(dsdiff ? ReadDsdiff(record) : ReadDsf(record)))
         return false;
-    record.Fill(*info, "DSD Audio");
+    record.Fill(*info, "DSD Audio", file->Length());
     return true;
 }
 

@@ -183,7 +183,9 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (length >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
         audioEnd -= Id3v1Tag::kSize;
     const uint64_t framesStart = stream.audioStart != 0 ? stream.audioStart : start;
-    if (framesStart < audioEnd)
+    // Where the metadata chain is cut, the frames' start is not known: zeros
+    // at the end may be its PADDING block, not bytes after the frames.
+    if (stream.audioStart != 0 && framesStart < audioEnd)
         audioEnd = FramesEnd(framesStart, audioEnd);
     const uint64_t audioBytes = audioEnd > framesStart ? audioEnd - framesStart : 0;
 
@@ -211,7 +213,7 @@ bool CFlac::Analyse(AnalysisProgress*)
     record.sampleRate = stream.sampleRate;
     record.seconds = seconds;
     record.bitsPerSecond = kbps * 1000.0;  // whole kbit/s: rounds back to itself
-    record.Fill(*info, "FLAC Audio");
+    record.Fill(*info, "FLAC Audio", file->Length());
     ReadComments(length);
     AddSurroundingTags(framesStart, length);
     return true;

@@ -51,6 +51,16 @@ bool CFlv::Open(const FileHead& head)
     return true;
 }
 
+bool CFlv::Believed(const std::optional<double>& value, double lowest, double highest)
+{
+    if (!value)
+        return false;
+    if (*value >= lowest && *value <= highest)
+        return true;
+    info->GetIntegrity().MarkDamaged(0);
+    return false;
+}
+
 uint32_t CFlv::LastTimestamp()
 {
     // Each tag is followed by its size: from the end, tag by tag.
@@ -125,8 +135,23 @@ bool CFlv::Analyse(AnalysisProgress*)
         haveAudio = audio.Parse(&id, 1);
     }
 
-    // The metadata's duration, else the last tag's time.
-    const double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : LastTimestamp() / 1000.0;
+    // The metadata's duration, else the last tag's time. Neither is believed
+    // past what the file's bytes last at the lowest rate: such a time was
+    // not written by a muxer, and the file is marked damaged.
+    const double longest = static_cast<double>(fileLength) / Rounding::kMinBytesPerSecond + 1.0;
+    double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : 0.0;
+    if (seconds > longest)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        seconds = 0.0;
+    }
+    if (seconds == 0.0)
+        seconds = LastTimestamp() / 1000.0;
+    if (seconds > longest)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        seconds = 0.0;
+    }
     const uint32_t audioKbps = haveAudio ? FillAudio(meta, audio, seconds) : 0;
     if (haveVideo)
         FillVideo(meta, video, seconds, audioKbps);
@@ -142,22 +167,27 @@ void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double s
         duration = 1;
     info->SetDuration(duration);
     // onMetaData's size when it is one a picture can have (the tags store
-    // 16-bit sides at most), else the first picture's.
-    const bool metaSize = meta.width && meta.height && *meta.width >= 1.0 && *meta.width <= 65535.0 &&
-                          *meta.height >= 1.0 && *meta.height <= 65535.0;
+    // 16-bit sides at most), else the first picture's; a number that no
+    // stream holds (a side over 65535, a rate above 1000 fps) was damaged.
+    const bool metaSize = Believed(meta.width, 0.0, 65535.0) && Believed(meta.height, 0.0, 65535.0) &&
+                          *meta.width >= 1.0 && *meta.height >= 1.0;
     info->SetWidth(metaSize ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
     info->SetHeight(metaSize ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
     // The metadata's rate, else the one H.264's sequence parameter set
     // states in its timing information.
-    double rate = meta.framerate ? *meta.framerate : 0.0;
-    if (!meta.framerate && video.hasConfig && video.config.hasSps)
+    double rate = 0.0;
+    bool rateKnown = false;
+    if (Believed(meta.framerate, 0.0, 1000.0))
+    {
+        rate = *meta.framerate;
+        rateKnown = true;
+    }
+    else if (!meta.framerate && video.hasConfig && video.config.hasSps)
     {
         rate = video.config.sps.FrameRate();
         // Outside 0.1 to 1000 fps no picture stream is shown: a damaged set.
-        if (rate < 0.1 || rate > 1000.0)
-            rate = 0.0;
+        rateKnown = rate >= 0.1 && rate <= 1000.0;
     }
-    const bool rateKnown = meta.framerate || rate > 0.0;
     info->SetFrameRate(rateKnown ? static_cast<float>(rate) : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
     // videodatarate is the rate the writer was asked for, which some
@@ -182,8 +212,9 @@ uint32_t CFlv::FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, doub
     // The codec's own word first, then the metadata's, then the tag's.
     track.sampleRate = audio.CodecSampleRate();
     if (track.sampleRate == 0)
-        track.sampleRate = meta.audiosamplerate ? Rounding::Truncate32(*meta.audiosamplerate + 0.5)
-                                                : audio.TagSampleRate();
+        track.sampleRate = Believed(meta.audiosamplerate, 0.0, Rounding::kMaxSampleRate)
+                               ? Rounding::Truncate32(*meta.audiosamplerate + 0.5)
+                               : audio.TagSampleRate();
     track.channels = audio.CodecChannels();
     if (track.channels == 0)
         track.channels = (meta.stereo ? *meta.stereo : audio.stereo) ? 2 : 1;
@@ -192,8 +223,9 @@ uint32_t CFlv::FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, doub
     if (audio.FixedBitrate())
         track.bitrate = audio.CodecBitrate(track.sampleRate, track.channels);
     else
-        track.bitrate = meta.audiodatarate ? DataRate(meta.audiodatarate)
-                                           : audio.CodecBitrate(track.sampleRate, track.channels);
+        track.bitrate = Believed(meta.audiodatarate, 0.0, Rounding::kMaxAudioKbps * 1000.0 / 1024.0)
+                            ? DataRate(meta.audiodatarate)
+                            : audio.CodecBitrate(track.sampleRate, track.channels);
     track.duration = Rounding::RoundSeconds(seconds);
     info->SetAudioTrack(info->AddAudioTrack(), track);
     return track.bitrate;

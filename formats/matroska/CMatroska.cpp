@@ -132,6 +132,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
     // plausible rate is no witness: the last Cluster is asked in
     // its place, and the file is marked.
     Integrity& integrity = info->GetIntegrity();
+    // A Segment that declares more bytes than the file holds: the file was
+    // cut, and what its headers say is of the whole.
+    if (segment->DeclaredLength() > fileLength)
+        integrity.MarkCut(segment->DeclaredLength() - fileLength);
     const double longest = static_cast<double>(segment->DeclaredLength()) / Rounding::kMinBytesPerSecond;
     const bool durationRefused = segment->hasDuration && segment->duration > longest;
     if (durationRefused)
@@ -140,6 +144,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
         segment->duration = 0.0;
         integrity.MarkDamaged(0);
     }
+    if (integrity.IsCut() && segment->hasDuration)
+        integrity.MarkDurationsFromHeaders();
     auto tagSeconds = [&](const TrackStatistics* stats) {
         return stats != nullptr && stats->hasDuration && stats->duration > 0.0 && stats->duration <= longest
                    ? stats->duration

@@ -466,7 +466,12 @@ void COgm::RegisterTheora(ogg_packet* packet, ogg_page* page)
     info->SetVideoCodec(FormatVideoCodec(FindVideoCodec("theo"), "theo").c_str());
     info->SetWidth(theora.width);
     info->SetHeight(theora.height);
-    info->SetFrameRate(static_cast<float>(static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator));
+    // A rate above 1000 fps is no picture rate (a damaged header): not
+    // known, and no duration follows from the positions.
+    const long double rate = static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator;
+    info->SetFrameRate(rate <= 1000.0L ? static_cast<float>(rate) : 0.0f);
+    if (rate > 1000.0L)
+        info->GetIntegrity().MarkDamaged(0);
     UpdateVideoDuration(page);
     // As for OGM video: every packet counts, the headers included.
     videoPackets.Feed(page, info->videoBytes);
@@ -621,6 +626,13 @@ void COgm::UpdateVideoDuration(const ogg_page* page)
         frames = theora.Frames(granule);
     }
     const uint32_t seconds = PositionSeconds(frames, page, info->GetFrameRate());
+    // As for audio: a position the file's bytes cannot last to was
+    // overwritten, and the pages around it say how long the stream is.
+    if (seconds > 1.0 + static_cast<double>(startLength) / Rounding::kMinBytesPerSecond)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        return;
+    }
     if (seconds > info->GetDuration())
         info->SetDuration(seconds);
 }

@@ -55,7 +55,7 @@ bool CTta::Analyse(AnalysisProgress*)
     // Header, seek table and frames over the duration: the file less its tags.
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
-    record.Fill(*info, "TTA Audio");
+    record.Fill(*info, "TTA Audio", file->Length());
     AddSurroundingTags(start, length);
     return true;
 }

@@ -45,11 +45,13 @@ const uint32_t kHighestSampleRate = Rounding::kMaxSampleRate;
 const long double kLowestBytesPerSecond = 12.5L;
 
 // The byte rate the header's witnesses agree on: the stated average where
-// it is one audio can have, else that of whole blocks at the sample rate
-// (exact for PCM, the only kind a block rate states), else none (0).
+// it is one audio can have (or 0, not stated), else that of whole blocks at
+// the sample rate (exact for PCM, the only kind a block rate states), else
+// none (0).
 uint32_t SaneBytesPerSecond(const WaveFormatEx& format)
 {
-    if (format.avgBytesPerSec <= kHighestBytesPerSecond)
+    if (format.avgBytesPerSec == 0 ||
+        (format.avgBytesPerSec >= kLowestBytesPerSecond && format.avgBytesPerSec <= kHighestBytesPerSecond))
         return format.avgBytesPerSec;
     const uint64_t blocks = static_cast<uint64_t>(format.blockAlign) * format.samplesPerSec;
     return blocks <= kHighestBytesPerSecond ? static_cast<uint32_t>(blocks) : 0;
