@@ -356,9 +356,39 @@ TEST(JsonOutput, OneFileDocumentIsTheProgramsOutput)
 
 namespace
 {
-// No fixture carries tags the analysers read yet: -t leaves their reports
-// as they were, in text and XML.
-TEST(TagsOption, ReportsOfFilesWithoutDetailsAreUnchanged)
+// What -t adds to a report: the "Tags :" block and each track's "Langue"
+// and "Titre" lines in text, the "tags" element and each track's "langue"
+// and "titre" in XML. Taking them out must give the report without -t.
+std::string WithoutTagLines(std::string report)
+{
+    auto eraseLines = [&](const std::string& opening) {
+        for (size_t at = report.find(opening); at != std::string::npos; at = report.find(opening, at))
+        {
+            const size_t end = report.find("\r\n", at + 1);
+            report.erase(at + 2, (end == std::string::npos ? report.size() : end) - at);
+        }
+    };
+    // The text block: its head line, then lines that open with a tab.
+    for (size_t at = report.find("\r\nTags : \r\n"); at != std::string::npos; at = report.find("\r\nTags : \r\n", at))
+    {
+        size_t end = at + std::strlen("\r\nTags : \r\n");
+        while (end < report.size() && report[end] == '\t')
+            end = report.find("\r\n", end) + 2;
+        report.erase(at, end - at);
+    }
+    for (size_t at = report.find("\t<tags>\r\n"); at != std::string::npos; at = report.find("\t<tags>\r\n", at))
+        report.erase(at, report.find("\t</tags>\r\n", at) + std::strlen("\t</tags>\r\n") - at);
+    eraseLines("\r\n\tLangue : ");
+    eraseLines("\r\n\tTitre : ");
+    eraseLines("\r\n\t\t<langue>");
+    eraseLines("\r\n\t\t<titre>");
+    return report;
+}
+}
+
+// Over every fixture: -t only adds its lines, in text and XML, and the
+// tagged fixtures do get them.
+TEST(TagsOption, AddsOnlyTheTagLines)
 {
     const std::string data = TestFiles::Data("");
     for (const std::vector<std::string>& plain : std::vector<std::vector<std::string>>{{"-r"}, {"-r", "-x"}})
@@ -371,8 +401,9 @@ TEST(TagsOption, ReportsOfFilesWithoutDetailsAreUnchanged)
         {
             std::vector<std::string> tagged = args;
             tagged.insert(tagged.begin(), option);
-            EXPECT_EQ(without.out, TestFiles::RunProgram(tagged, {"LC_ALL=C.UTF-8"}).out) << option;
+            const std::string with = TestFiles::RunProgram(tagged, {"LC_ALL=C.UTF-8"}).out;
+            EXPECT_NE(without.out, with) << option;
+            EXPECT_EQ(without.out, WithoutTagLines(with)) << option;
         }
     }
-}
 }
