@@ -98,20 +98,25 @@ bool AsfExtendedContentDescription::Parse(const unsigned char* bytes, size_t siz
     const unsigned count = Le16(bytes);
     size_t at = 2;
     bool trackNumber = false;
+    bool whole = true;
     // Each descriptor takes 6 bytes at least: at most size / 6 steps.
     for (unsigned i = 0; i < count && !budget.Spent(); ++i)
     {
-        if (size - at < 2)
-            return false;
-        const size_t nameLength = Le16(bytes + at);
-        if (size - at - 2 < nameLength + 4u)
-            return false;
+        const size_t nameLength = size - at >= 2 ? Le16(bytes + at) : 0;
+        if (size - at < 2 || size - at - 2 < nameLength + 4u)
+        {
+            whole = false;
+            break;
+        }
         const unsigned char* name = bytes + at + 2;
         const unsigned type = Le16(name + nameLength);
         const size_t valueLength = Le16(name + nameLength + 2);
         const unsigned char* value = name + nameLength + 4;
         if (static_cast<size_t>(bytes + size - value) < valueLength)
-            return false;
+        {
+            whole = false;
+            break;
+        }
         at = static_cast<size_t>(value - bytes) + valueLength;
         std::string text;
         const std::string key = Utf16Text::FromLe(name, nameLength);
@@ -135,5 +140,5 @@ bool AsfExtendedContentDescription::Parse(const unsigned char* bytes, size_t siz
             ++it;
         }
     }
-    return true;
+    return whole;
 }
