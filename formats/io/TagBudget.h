@@ -10,8 +10,8 @@
 class TagBudget
 {
 public:
-    static const size_t kItems = 1024;
-    static const size_t kBytes = 1 << 20;
+    static constexpr size_t kItems = 1024;
+    static constexpr size_t kBytes = 1 << 20;
 
     // Whether a value of size bytes may still be kept; takes it when so.
     bool Take(size_t size)
