@@ -790,7 +790,8 @@ bool MovieReader::WholePayload(const IsoBox& box, std::vector<unsigned char>& by
     bytes.resize(static_cast<size_t>(box.DataSize()));
     for (size_t done = 0; done < bytes.size();)
     {
-        const size_t want = std::min(bytes.size() - done, BlockReader::BlockSize);
+        const size_t block = BlockReader::BlockSize;
+        const size_t want = std::min(bytes.size() - done, block);
         if (Payload(box, done, bytes.data() + done, want) < want)
             return false;
         done += want;
