@@ -103,10 +103,10 @@ TEST(ContainerTags, TaggedFixturesAsPeersShowThem)
          "audio 1: fre / Commentaire / \n"
          "audio 2: ger /  / "},
         {"iso/tagged.m4a", "tags: title=Chanson | artist=Anna | genre=Pop | track=7\naudio 1: jpn /  / "},
-        {"iso/tagged.mov",
-         "tags: artist=Anna | title=Titre QT | \xC2\xA9" "des=Note | comment=Note\n"
-         "audio 1:  / Voix / \n"
-         "audio 2:  /  / "},
+        {"iso/tagged.mov", "tags: artist=Anna | title=Titre QT | \xC2\xA9"
+                           "des=Note | comment=Note\n"
+                           "audio 1:  / Voix / \n"
+                           "audio 2:  /  / "},
         {"matroska/tagged.mkv",
          "tags: title=\xC3\x89t\xC3\xA9 | encoder=Lavf | artist=Anna | album=Album X | date=2021 | track=3 | "
          "genre=Jazz | comment=Com | composer=Erik | CUSTOM=val\n"
@@ -117,10 +117,9 @@ TEST(ContainerTags, TaggedFixturesAsPeersShowThem)
          "tags: encoder=no_variable_data | album=Le disque | albumartist=Groupe | date=2020 | title=La chanson | "
          "artist=Chanteuse | ARTIST/SORT_WITH=Chanteuse, La | track=3/12 | genre=Chanson\n"
          "audio 1: fr-CA / Voix / comment=Prise 2"},
-        {"matroska/tagged.webm",
-         "tags: title=\xC3\x89t\xC3\xA9 | encoder=no_variable_data\n"
-         "video: eng /  / encoder=Lavc libvpx\n"
-         "audio 1: pt-BR / Voix / encoder=Lavc libvorbis"},
+        {"matroska/tagged.webm", "tags: title=\xC3\x89t\xC3\xA9 | encoder=no_variable_data\n"
+                                 "video: eng /  / encoder=Lavc libvpx\n"
+                                 "audio 1: pt-BR / Voix / encoder=Lavc libvorbis"},
         // Statistics tags of every track stay out of the lists; "und" is
         // no language.
         {"matroska/h264-2audio-srt.mkv",
@@ -216,7 +215,11 @@ TEST(ContainerTags, IlstItems)
         {"two values", "\251ART", data(1, "Anna") + data(1, "Chlo\xC3\xA9"), "artist=Anna | artist=Chlo\xC3\xA9"},
         {"UTF-16BE text", "\251alb", data(2, Be16(0xC9) + Be16('t') + Be16(0xD83C) + Be16(0xDFB5)),
          "album=\xC3\x89t\xF0\x9F\x8E\xB5"},
-        {"invalid UTF-8 replaced", "\251cmt", data(1, "a\xFF" "b"), "comment=a\xEF\xBF\xBD" "b"},
+        {"invalid UTF-8 replaced", "\251cmt",
+         data(1, "a\xFF"
+                 "b"),
+         "comment=a\xEF\xBF\xBD"
+         "b"},
         {"track of a total", "trkn", data(0, Be16(0) + Be16(3) + Be16(12) + Be16(0)), "track=3/12"},
         {"track without total", "trkn", data(0, Be16(0) + Be16(5) + Be16(0) + Be16(0)), "track=5"},
         {"disc without the last two bytes", "disk", data(0, Be16(0) + Be16(1) + Be16(2)), "disc=1/2"},
@@ -257,8 +260,8 @@ TEST(ContainerTags, IsoLanguagesAndQuickTimeTexts)
         const char* expected;
     };
     const Case cases[] = {
-        {fre, "fre"}, {und, ""}, {0x7FFF, ""}, {0, "eng"}, {1, "fre"}, {2, "ger"},
-        {128, "wel"}, {95, ""}, {0x3FF, ""}, {0x0400, ""},  // a zero letter
+        {fre, "fre"}, {und, ""},    {0x7FFF, ""}, {0, "eng"},  {1, "fre"},
+        {2, "ger"},   {128, "wel"}, {95, ""},     {0x3FF, ""}, {0x0400, ""},  // a zero letter
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, IsoLanguage::Name(c.code)) << c.code;
@@ -266,7 +269,8 @@ TEST(ContainerTags, IsoLanguagesAndQuickTimeTexts)
     // A Macintosh-coded text is Mac OS Roman, an ISO-coded one UTF-8; a
     // string that declares more than the box holds ends it.
     QuickTimeText text;
-    const std::string box = Be16(4) + Be16(0) + "Caf\x8E" + Be16(5) + Be16(fre) + "Caf\xC3\xA9" + Be16(50) + Be16(0) + "x";
+    const std::string box = Be16(4) + Be16(0) + "Caf\x8E" + Be16(5) + Be16(fre) + "Caf\xC3\xA9" + Be16(50) + Be16(0) +
+                            "x";
     ASSERT_TRUE(text.Parse(Bytes(box), box.size()));
     EXPECT_EQ((std::vector<std::string>{"Caf\xC3\xA9", "Caf\xC3\xA9"}), text.values);
     EXPECT_FALSE(text.Parse(Bytes(box), 3));
@@ -284,7 +288,9 @@ TEST(ContainerTags, Utf16AndUtf8Texts)
         {"plain, NUL-terminated", Utf16Le(u"Anna") + Le16(0) + Utf16Le(u"rest"), "Anna"},
         {"odd length: the last byte dropped", Utf16Le(u"ab") + "c", "ab"},
         {"a pair", Le16(0xD83C) + Le16(0xDFB5), "\xF0\x9F\x8E\xB5"},
-        {"a lone high surrogate", Le16(0xD83C) + Utf16Le(u"a"), "\xEF\xBF\xBD" "a"},
+        {"a lone high surrogate", Le16(0xD83C) + Utf16Le(u"a"),
+         "\xEF\xBF\xBD"
+         "a"},
         {"a lone low surrogate", Le16(0xDC00), "\xEF\xBF\xBD"},
         {"a high surrogate at the end", Utf16Le(u"a") + Le16(0xD800), "a\xEF\xBF\xBD"},
     };
@@ -323,11 +329,12 @@ TEST(ContainerTags, AsfDescriptions)
         return Le16(static_cast<uint16_t>(bytes.size())) + bytes + Le16(type) +
                Le16(static_cast<uint16_t>(value.size())) + value;
     };
-    const std::string extended =
-        Le16(7) + descriptor(u"WM/AlbumTitle", 0, Utf16Le(u"Album") + Le16(0)) +
-        descriptor(u"WM/Picture", 1, std::string(100, '\xFF')) + descriptor(u"WM/Track", 3, Le32(4)) +
-        descriptor(u"IsVBR", 2, Le32(1)) + descriptor(u"WM/Year", 0, Utf16Le(u"1999")) +
-        descriptor(u"Size", 4, ByteString::Le64(1234567890123ull)) + descriptor(u"Word", 5, Le16(7));
+    const std::string extended = Le16(7) + descriptor(u"WM/AlbumTitle", 0, Utf16Le(u"Album") + Le16(0)) +
+                                 descriptor(u"WM/Picture", 1, std::string(100, '\xFF')) +
+                                 descriptor(u"WM/Track", 3, Le32(4)) + descriptor(u"IsVBR", 2, Le32(1)) +
+                                 descriptor(u"WM/Year", 0, Utf16Le(u"1999")) +
+                                 descriptor(u"Size", 4, ByteString::Le64(1234567890123ull)) +
+                                 descriptor(u"Word", 5, Le16(7));
     AsfExtendedContentDescription tags;
     TagBudget budget;
     ASSERT_TRUE(tags.Parse(Bytes(extended), extended.size(), budget));

@@ -40,9 +40,7 @@ bool ValueText(unsigned type, const unsigned char* value, size_t length, std::st
     uint64_t number = 0;
     switch (type)
     {
-    case 0:
-        text = Utf16Text::FromLe(value, length);
-        return true;
+    case 0: text = Utf16Text::FromLe(value, length); return true;
     case 2:
     case 3:
         if (length != 4)
@@ -59,8 +57,7 @@ bool ValueText(unsigned type, const unsigned char* value, size_t length, std::st
             return false;
         number = Le16(value);
         break;
-    default:
-        return false;
+    default: return false;
     }
     text = std::to_string(type == 2 ? (number != 0 ? 1 : 0) : number);
     return true;

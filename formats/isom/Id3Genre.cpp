@@ -2,6 +2,7 @@
 
 namespace
 {
+// clang-format off
 const char* const kGenres[] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal", "New Age",
     "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska",
@@ -23,6 +24,7 @@ const char* const kGenres[] = {
     "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Thrash Metal", "Anime", "JPop",
     "Synthpop",
 };
+// clang-format on
 }
 
 const char* Id3Genre::Name(unsigned index)

@@ -21,10 +21,10 @@ struct KeyRow
 
 // "\251" is the © (0xA9) that opens the codes of texts.
 const KeyRow kKeys[] = {
-    {"\251nam", TagKey::Title},    {"\251ART", TagKey::Artist},  {"aART", TagKey::AlbumArtist},
-    {"\251alb", TagKey::Album},    {"\251day", TagKey::Date},    {"trkn", TagKey::Track},
-    {"disk", TagKey::Disc},        {"\251gen", TagKey::Genre},   {"gnre", TagKey::Genre},
-    {"\251cmt", TagKey::Comment},  {"\251wrt", TagKey::Composer}, {"\251too", TagKey::Encoder},
+    {"\251nam", TagKey::Title},   {"\251ART", TagKey::Artist},   {"aART", TagKey::AlbumArtist},
+    {"\251alb", TagKey::Album},   {"\251day", TagKey::Date},     {"trkn", TagKey::Track},
+    {"disk", TagKey::Disc},       {"\251gen", TagKey::Genre},    {"gnre", TagKey::Genre},
+    {"\251cmt", TagKey::Comment}, {"\251wrt", TagKey::Composer}, {"\251too", TagKey::Encoder},
     {"\251swr", TagKey::Encoder},
 };
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/io/TagBudget.h"
 #include "formats/isom/IsoBoxReader.h"
 #include "formats/isom/IsoTrack.h"
-#include "formats/io/TagBudget.h"
 #include "model/TagList.h"
 
 // Reads the top-level boxes of an ISO base media file: the file type, the

@@ -14,18 +14,12 @@ struct KeyRow
 // The names of the Matroska tagging document and those that ffmpeg writes
 // (ALBUM, ALBUM_ARTIST, DATE, DISC).
 const KeyRow kKeys[] = {
-    {"TITLE", TagKey::Title},
-    {"ARTIST", TagKey::Artist},
-    {"ALBUM", TagKey::Album},
-    {"ALBUM_ARTIST", TagKey::AlbumArtist},
-    {"DATE_RELEASED", TagKey::Date},
-    {"DATE_RECORDED", TagKey::Date},
-    {"DATE", TagKey::Date},
-    {"PART_NUMBER", TagKey::Track},
-    {"DISC", TagKey::Disc},
-    {"GENRE", TagKey::Genre},
-    {"COMMENT", TagKey::Comment},
-    {"COMPOSER", TagKey::Composer},
+    {"TITLE", TagKey::Title},        {"ARTIST", TagKey::Artist},
+    {"ALBUM", TagKey::Album},        {"ALBUM_ARTIST", TagKey::AlbumArtist},
+    {"DATE_RELEASED", TagKey::Date}, {"DATE_RECORDED", TagKey::Date},
+    {"DATE", TagKey::Date},          {"PART_NUMBER", TagKey::Track},
+    {"DISC", TagKey::Disc},          {"GENRE", TagKey::Genre},
+    {"COMMENT", TagKey::Comment},    {"COMPOSER", TagKey::Composer},
     {"ENCODER", TagKey::Encoder},
 };
 
@@ -71,9 +65,8 @@ TagList MatroskaTag::FileTags(const std::vector<MatroskaTag>& tags, const std::s
     TagList list;
     AddOnce(list, TagKey::Title, title);
     AddOnce(list, TagKey::Encoder, writingApp);
-    const bool album = std::any_of(tags.begin(), tags.end(), [](const MatroskaTag& tag) {
-        return tag.Global() && tag.level == kTrackLevel;
-    });
+    const bool album = std::any_of(tags.begin(), tags.end(),
+                                   [](const MatroskaTag& tag) { return tag.Global() && tag.level == kTrackLevel; });
     std::string total;
     if (album)
         for (const MatroskaTag& tag : tags)

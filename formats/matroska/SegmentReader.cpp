@@ -1,7 +1,7 @@
 #include "formats/matroska/SegmentReader.h"
 
-#include "formats/matroska/ClusterTail.h"
 #include "formats/io/Utf16Text.h"
+#include "formats/matroska/ClusterTail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,12 +265,9 @@ After ReadOtherTarget(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, 
 }
 
 const EbmlField<TagRead> kTargetsFields[] = {
-    {&EBML_INFO(kax::KaxTagTargetTypeValue), ReadTargetValue},
-    {&EBML_INFO(kax::KaxTagTrackUID), ReadTargetUid},
-    {&EBML_INFO(kax::KaxTagEditionUID), ReadOtherTarget},
-    {&EBML_INFO(kax::KaxTagChapterUID), ReadOtherTarget},
-    {&EBML_INFO(kax::KaxTagAttachmentUID), ReadOtherTarget},
-    {nullptr, nullptr},
+    {&EBML_INFO(kax::KaxTagTargetTypeValue), ReadTargetValue}, {&EBML_INFO(kax::KaxTagTrackUID), ReadTargetUid},
+    {&EBML_INFO(kax::KaxTagEditionUID), ReadOtherTarget},      {&EBML_INFO(kax::KaxTagChapterUID), ReadOtherTarget},
+    {&EBML_INFO(kax::KaxTagAttachmentUID), ReadOtherTarget},   {nullptr, nullptr},
 };
 
 After ReadTargets(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, TagRead& read)
