@@ -125,11 +125,14 @@ std::string XmlProblem(const std::string& element)
     return problem;
 }
 
+// The reports without and with the tags (-t), which hold texts the file
+// gave.
 std::string ReportProblem(const wxFileName& name, const CMediaInfo& info)
 {
-    if (TextReport(name, info).empty())
+    if (TextReport(name, info).empty() || TextReport(name, info, true).empty())
         return "empty text report";
-    return XmlProblem(XmlReport(name, info));
+    const std::string problem = XmlProblem(XmlReport(name, info));
+    return problem.empty() ? XmlProblem(XmlReport(name, info, true)) : problem;
 }
 
 // The Ogg analyser as it reads large files, at both ends, whatever the

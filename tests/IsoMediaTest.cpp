@@ -20,6 +20,7 @@
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
 #include "tests/StreamChecks.h"
+#include "tests/TagChecks.h"
 #include "app/FileNameEncoding.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/isom/EsDescriptor.h"
@@ -1009,4 +1010,111 @@ TEST(EsDescriptorParse, CutDescriptors)
     // A reserved rate index.
     const unsigned char reserved[] = {0x16, 0x88};
     EXPECT_FALSE(config.Parse(reserved, sizeof reserved));
+}
+
+// ---- tags ----
+
+namespace
+{
+std::string Data(const std::string& text)
+{
+    return Box("data", Be32(1) + Be32(0) + text);
+}
+
+// A movie of one AAC track whose moov/udta holds the given boxes.
+std::string TaggedMovie(const std::string& udta)
+{
+    return Ftyp("M4A ") + Moov({kAudio}, Box("udta", udta));
+}
+
+std::string ItemList(const std::string& items)
+{
+    return Box("meta", Full() + Hdlr("mdir") + Box("ilst", items));
+}
+
+std::string TagLines(const CMediaInfo& info)
+{
+    std::string out;
+    for (const TagList::Entry& entry : info.FileTags().Entries())
+        out += (out.empty() ? "" : " | ") + entry.first + "=" + entry.second.substr(0, 16);
+    return out;
+}
+}
+
+// The item list and QuickTime texts, and what a hostile one gives: the
+// items that lie whole within their boxes, a bounded number of them, and
+// valid reports.
+TEST(IsoTags, HostileItemLists)
+{
+    std::string nested = Box("\251nam", Data("Au fond"));
+    for (int i = 0; i < 10000; ++i)
+        nested = Box("ilst", nested);
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += Box("\251cmt", Data("c"));
+    const std::string artist = Box("\251ART", Data("Anna"));
+    struct Case
+    {
+        const char* what;
+        std::string udta;
+        const char* tags;
+    };
+    const Case cases[] = {
+        {"plain, QuickTime meta without version", Box("meta", Hdlr("mdir") + Box("ilst", artist)), "artist=Anna"},
+        {"an ilst nested 10,000 deep", ItemList(nested + artist), "artist=Anna"},
+        {"a data box declaring 2 GB",
+         ItemList(Box("\251nam", Be32(0x80000000u) + "data" + Be32(1) + Be32(0) + "Titre") + artist), "artist=Anna"},
+        {"an item declaring 2 GB ends the list", ItemList(artist + Be32(0x80000000u) + "\251nam" + Data("x")),
+         "artist=Anna"},
+        {"a cover is passed over", ItemList(Box("covr", Box("data", Be32(13) + Be32(0) + std::string(5000, 'J'))) + artist),
+         "artist=Anna"},
+        {"an item over 64 KiB is passed over", ItemList(Box("\251lyr", Data(std::string(70000, 'l'))) + artist),
+         "artist=Anna"},
+        {"QuickTime text past its box", Box("\251nam", Be16(400) + Be16(0) + "Titre") + Box("\251cmt", Be16(4) + Be16(0) + "Note"),
+         "comment=Note"},
+    };
+    for (const Case& c : cases)
+    {
+        bool recognised = false;
+        const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(TaggedMovie(c.udta), recognised);
+        EXPECT_TRUE(recognised) << c.what;
+        EXPECT_EQ(c.tags, TagLines(*info)) << c.what;
+        EXPECT_EQ(1u, info->GetAudioTrackCount()) << c.what;
+        TagChecks::ExpectValidReports(*info, c.what);
+    }
+
+    // 100,000 items: the first ones up to the file's budget.
+    bool recognised = false;
+    const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(TaggedMovie(ItemList(many)), recognised);
+    EXPECT_TRUE(recognised);
+    EXPECT_EQ(TagBudget::kItems, info->FileTags().Size());
+    TagChecks::ExpectValidReports(*info, "100,000 items");
+}
+
+// mdhd's language in both versions, and a box cut before it.
+TEST(IsoTags, MediaHeaderLanguage)
+{
+    const uint16_t fre = 6 << 10 | 18 << 5 | 5;
+    const std::string version0 = Box("mdhd", Full() + Be32(0) + Be32(0) + Be32(48000) + Be32(480000) + Be16(fre) + Be16(0));
+    const std::string version1 =
+        Box("mdhd", Full(1) + Be64(0) + Be64(0) + Be32(48000) + Be64(480000) + Be16(2) + Be16(0));
+    const std::string cut = Box("mdhd", Full() + Be32(0) + Be32(0) + Be32(48000) + Be32(480000));
+    struct Case
+    {
+        std::string mdhd;
+        const char* language;
+    };
+    for (const Case& c : {Case{version0, "fre"}, Case{version1, "ger"}, Case{cut, ""}})
+    {
+        const std::string stbl = Box("stbl", Box("stsd", Full() + Be32(1) + kAudio.entry) + kAudio.sizes);
+        const std::string trak = Box("trak", Tkhd(2, 10000) + Box("mdia", c.mdhd + Hdlr("soun") + Box("minf", stbl)) +
+                                                 Box("udta", Box("name", "Voix")));
+        bool recognised = false;
+        const std::unique_ptr<CMediaInfo> info =
+            TagChecks::Analyse(Ftyp("M4A ") + Box("moov", Mvhd(1000, 10000) + trak), recognised);
+        ASSERT_TRUE(recognised);
+        ASSERT_EQ(1u, info->GetAudioTrackCount());
+        EXPECT_EQ(c.language, info->AudioDetails(0)->language);
+        EXPECT_EQ("Voix", info->AudioDetails(0)->title);
+    }
 }

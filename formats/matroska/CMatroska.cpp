@@ -15,6 +15,7 @@
 #include "formats/io/Rounding.h"
 #include "formats/matroska/EbmlFileIO.h"
 #include "formats/matroska/EbmlWalk.h"
+#include "formats/matroska/MatroskaTag.h"
 #include "formats/matroska/MatroskaTrack.h"
 #include "formats/matroska/SegmentReader.h"
 #include "formats/matroska/TrackStatistics.h"
@@ -182,6 +183,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
                 ++info->subtitleCount;
         if (info->subtitleCount == 0)
             integrity.MarkNoStream();
+        info->FileTags() = MatroskaTag::FileTags(segment->tags, segment->title, segment->writingApp);
         info->SetType(docType == "webm" ? "WebM Video" : "Matroska Video");
         return true;
     }
@@ -235,6 +237,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
             videoSeconds = seconds;
             videoBpsKnown = bpsKnown;
             videoBps = static_cast<uint64_t>(bps);
+            StreamDetails& details = info->VideoDetails();
+            details.language = track.Language();
+            details.title = track.name;
+            details.tags = MatroskaTag::TrackTags(segment->tags, track.uid);
         }
         else if (track.type == MatroskaTrack::kAudio)
         {
@@ -270,7 +276,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
             }
             audioKbps += entry.bitrate;
             audioRateUnknown = audioRateUnknown || entry.bitrate == 0;
-            info->AppendAudioTrack(entry);
+            StreamDetails* details = info->AudioDetails(info->AppendAudioTrack(entry));
+            details->language = track.Language();
+            details->title = track.name;
+            details->tags = MatroskaTag::TrackTags(segment->tags, track.uid);
         }
         else if (track.IsSubtitle())
             ++info->subtitleCount;
@@ -289,6 +298,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
             info->SetVideoBitrate(audioRateUnknown ? 0 : Rounding::VideoKbps(total, audioKbps));
         }
     }
+    info->FileTags() = MatroskaTag::FileTags(segment->tags, segment->title, segment->writingApp);
     const std::string type = std::string(docType == "webm" ? "WebM" : "Matroska") + (hasVideo ? " Video" : " Audio");
     info->SetType(type.c_str());
     return true;

@@ -188,3 +188,19 @@ std::string TagText::FromUtf16(const unsigned char* bytes, size_t size, bool big
         Append(out, kReplacement);
     return out;
 }
+
+std::string TagText::FromUtf16UntilZero(const unsigned char* bytes, size_t size, bool bigEndian)
+{
+    size_t length = 0;
+    while (length + 2 <= size && (bytes[length] != 0 || bytes[length + 1] != 0))
+        length += 2;
+    return FromUtf16(bytes, length, bigEndian);
+}
+
+std::string TagText::FromUtf8UntilZero(const unsigned char* bytes, size_t size)
+{
+    size_t length = 0;
+    while (length < size && bytes[length] != 0)
+        ++length;
+    return FromUtf8(bytes, length);
+}

@@ -22,6 +22,11 @@ public:
     // the order and is dropped, else bigEndian does. A lone surrogate or
     // an odd last byte becomes U+FFFD.
     static std::string FromUtf16(const unsigned char* bytes, size_t size, bool bigEndian);
+    // The fields that containers end with a zero (ASF, MP4 and Matroska
+    // texts): the text stops at the first zero unit, and a last byte
+    // without its pair is dropped; what follows is not text.
+    static std::string FromUtf16UntilZero(const unsigned char* bytes, size_t size, bool bigEndian);
+    static std::string FromUtf8UntilZero(const unsigned char* bytes, size_t size);
 
     static bool IsUtf8(const unsigned char* bytes, size_t size);
     // Appends code point c as UTF-8.

@@ -232,7 +232,9 @@ TEST_F(MainWindow, StartsEmptyWithItsLayoutToolsAndControls)
 
 TEST_F(MainWindow, OpensAnAviFileThroughTheDialogAndShowsEveryField)
 {
-    const std::string path = TestFiles::Data("avi/xvid-mp3.avi");
+    // A copy under a short path, which the field shows whole wherever the
+    // sources are checked out.
+    const std::string path = Copy("avi/xvid-mp3.avi", TestFiles::TempDir(), "xvid-mp3.avi");
     OpenThroughDialog(path);
 
     EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
