@@ -63,20 +63,6 @@ bool ValueText(unsigned type, const unsigned char* value, size_t length, std::st
     return true;
 }
 
-// Decimal digits only, below 2^32.
-bool Number(const std::string& text, uint64_t& number)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    number = 0;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return true;
-}
 }
 
 std::string AsfExtendedContentDescription::KeyOf(const std::string& name)
@@ -129,7 +115,7 @@ bool AsfExtendedContentDescription::Parse(const unsigned char* bytes, size_t siz
         uint64_t number = 0;
         if (it->first != "WM/Track")
             ++it;
-        else if (trackNumber || !Number(it->second, number))
+        else if (trackNumber || !TagText::ToNumber(it->second, 9, number))
             it = descriptors.erase(it);
         else
         {

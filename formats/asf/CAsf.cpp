@@ -99,21 +99,13 @@ public:
     TagList Tags() const
     {
         TagList list;
-        auto add = [&](const std::string& key, const std::string& value) {
-            if (value.empty())
-                return;
-            for (const TagList::Entry& entry : list.Entries())
-                if (entry.first == key && entry.second == value)
-                    return;
-            list.Add(key, value);
-        };
-        add(TagKey::Title, content.title);
-        add(TagKey::Artist, content.author);
-        add("copyright", content.copyright);
-        add(TagKey::Comment, content.description);
-        add("rating", content.rating);
+        list.AddOnce(TagKey::Title, content.title);
+        list.AddOnce(TagKey::Artist, content.author);
+        list.AddOnce("copyright", content.copyright);
+        list.AddOnce(TagKey::Comment, content.description);
+        list.AddOnce("rating", content.rating);
         for (const auto& descriptor : extended.descriptors)
-            add(AsfExtendedContentDescription::KeyOf(descriptor.first), descriptor.second);
+            list.AddOnce(AsfExtendedContentDescription::KeyOf(descriptor.first), descriptor.second);
         return list;
     }
 

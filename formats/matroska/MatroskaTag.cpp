@@ -26,18 +26,6 @@ const KeyRow kKeys[] = {
 const uint64_t kTrackLevel = 30;
 const uint64_t kAlbumLevel = 50;
 
-// Adds key and value unless the list has them already (the Info's title
-// repeated in a TITLE tag).
-void AddOnce(TagList& list, const std::string& key, const std::string& value)
-{
-    if (value.empty())
-        return;
-    for (const TagList::Entry& entry : list.Entries())
-        if (entry.first == key && entry.second == value)
-            return;
-    list.Add(key, value);
-}
-
 // The statistics stay out, nested under them included.
 bool Shown(const std::string& name)
 {
@@ -63,8 +51,8 @@ TagList MatroskaTag::FileTags(const std::vector<MatroskaTag>& tags, const std::s
                               const std::string& writingApp)
 {
     TagList list;
-    AddOnce(list, TagKey::Title, title);
-    AddOnce(list, TagKey::Encoder, writingApp);
+    list.AddOnce(TagKey::Title, title);
+    list.AddOnce(TagKey::Encoder, writingApp);
     const bool album = std::any_of(tags.begin(), tags.end(),
                                    [](const MatroskaTag& tag) { return tag.Global() && tag.level == kTrackLevel; });
     std::string total;
@@ -104,7 +92,7 @@ TagList MatroskaTag::FileTags(const std::vector<MatroskaTag>& tags, const std::s
             }
             else if (tag.level == kAlbumLevel || tag.level == kTrackLevel)
                 key = KeyOf(name);
-            AddOnce(list, key, value);
+            list.AddOnce(key, value);
         }
     }
     return list;
@@ -121,7 +109,7 @@ TagList MatroskaTag::TrackTags(const std::vector<MatroskaTag>& tags, uint64_t ui
             continue;
         for (const auto& simple : tag.simple)
             if (Shown(simple.first))
-                AddOnce(list, KeyOf(simple.first), simple.second);
+                list.AddOnce(KeyOf(simple.first), simple.second);
     }
     return list;
 }

@@ -204,3 +204,17 @@ std::string TagText::FromUtf8UntilZero(const unsigned char* bytes, size_t size)
         ++length;
     return FromUtf8(bytes, length);
 }
+
+bool TagText::ToNumber(const std::string& text, size_t maxDigits, uint64_t& number)
+{
+    if (text.empty() || text.size() > maxDigits)
+        return false;
+    number = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 #define VIMETRA_FORMATS_TAGS_TAGTEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The texts that tags store, made UTF-8: every result is valid UTF-8,
@@ -27,6 +28,10 @@ public:
     // without its pair is dropped; what follows is not text.
     static std::string FromUtf16UntilZero(const unsigned char* bytes, size_t size, bool bigEndian);
     static std::string FromUtf8UntilZero(const unsigned char* bytes, size_t size);
+
+    // A tag's number: decimal digits only, at most maxDigits of them (9
+    // keep it below 2^32, 18 below 2^63); false for any other text.
+    static bool ToNumber(const std::string& text, size_t maxDigits, uint64_t& number);
 
     static bool IsUtf8(const unsigned char* bytes, size_t size);
     // Appends code point c as UTF-8.
