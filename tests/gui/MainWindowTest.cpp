@@ -755,18 +755,10 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
 // shortcuts still reach the window.
 TEST_F(MainWindow, ShortcutsStillWorkAfterATrackIsChosenWithTheMouseAndTheFileClosed)
 {
-    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
-    frame->Raise();
-    Pump(300, [&] { return frame->IsActive(); });
+    PickTheSecondTrackWithTheMouse(300);
+    if (HasFatalFailure())
+        return;
     wxUIActionSimulator input;
-    const wxRect list = Tracks()->GetScreenRect();
-    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
-    input.MouseClick();
-    Pump(500);
-    input.Char(WXK_DOWN);
-    input.Char(WXK_RETURN);
-    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
-    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
 
     input.Char('w', wxMOD_CONTROL);
     Pump(2000, [&] { return frame->GetTitle() == wxS("Vimetra"); });

@@ -89,18 +89,10 @@ protected:
 // shortcuts still work at once, and also while the about box has the focus.
 TEST_F(WindowFaults, ShortcutsWorkAfterATrackIsPickedWithTheMouseAndAnotherFileOpened)
 {
-    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
-    frame->Raise();
-    Pump(500, [&] { return frame->IsActive(); });
+    PickTheSecondTrackWithTheMouse(500);
+    if (HasFatalFailure())
+        return;
     wxUIActionSimulator input;
-    const wxRect list = Tracks()->GetScreenRect();
-    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
-    input.MouseClick();
-    Pump(500);
-    input.Char(WXK_DOWN);
-    input.Char(WXK_RETURN);
-    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
-    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
 
     Drop({TestFiles::Data("avi/xvid-mp3.avi")});
     ASSERT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());

@@ -14,12 +14,14 @@
 #include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "app/FileNameEncoding.h"
 #include "app/MyApp.h"
 #include "gui/InfoField.h"
 #include "gui/MyFrame.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -220,6 +222,22 @@ wxToolBar* WindowFixture::Tools() const
 wxComboBox* WindowFixture::Tracks() const
 {
     return dynamic_cast<wxComboBox*>(frame->FindWindow(ID_AUDIO_TRACK));
+}
+
+void WindowFixture::PickTheSecondTrackWithTheMouse(int activeWaitMs)
+{
+    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
+    frame->Raise();
+    Pump(activeWaitMs, [&] { return frame->IsActive(); });
+    wxUIActionSimulator input;
+    const wxRect list = Tracks()->GetScreenRect();
+    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
+    input.MouseClick();
+    Pump(500);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_RETURN);
+    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
+    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
 }
 
 bool WindowFixture::Enabled(int toolId) const

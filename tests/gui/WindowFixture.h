@@ -103,6 +103,11 @@ protected:
     static wxDialog* AboutWindow();
     // Waits for the about box, then closes it with its OK button; whether it came.
     bool CloseAboutWindow();
+    // Shows the huffyuv AVI of two audio tracks and picks its second track
+    // with the mouse and the keys, as a user does (the frame active first,
+    // since clicks go to the active window); stops the test if the second
+    // track does not come on show.
+    void PickTheSecondTrackWithTheMouse(int activeWaitMs);
     // Presses Ctrl+O for real and cancels the open dialog; whether it came.
     bool CtrlOShowsTheOpenDialog(wxUIActionSimulator& input);
 
