@@ -1,6 +1,10 @@
 #include "app/FileScanner.h"
 
-#include <memory>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <utility>
 
 #include <wx/filename.h>
@@ -12,32 +16,230 @@
 #include "report/ReportWriter.h"
 #include "report/TextEncoding.h"
 
+namespace
+{
+// Each input waiting in the window may hold a descriptor of its folder and
+// each analysis one of its file, beside the walk's quarter of the open-file
+// limit: the window takes at most another quarter.
+size_t WindowBound()
+{
+    size_t bound = 4 * FileScanner::kMaxJobs;
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        bound = std::min(bound, static_cast<size_t>(limit.rlim_cur / 4));
+    return std::max<size_t>(bound, 2);
+}
+
+std::unique_ptr<ByteSource> Identified(std::unique_ptr<FileSource> file, FileIdentity& identity)
+{
+    if (file)
+    {
+        identity.known = true;
+        identity.device = file->Device();
+        identity.inode = file->Inode();
+    }
+    return file;
+}
+}
+
+// A folder of the walk, held by the inputs found in it until they are
+// opened: the walk gives its own descriptors back as it goes.
+class FileScanner::Folder
+{
+public:
+    Folder(int descriptor, std::string where) : fd(descriptor), path(std::move(where)) {}
+    ~Folder() { ::close(fd); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const int fd;
+    const std::string path;  // of the folder, its last '/' included
+};
+
+size_t FileScanner::IdentityHash::operator()(const std::pair<dev_t, ino_t>& id) const
+{
+    return std::hash<unsigned long long>()(static_cast<unsigned long long>(id.second) * 0x9E3779B97F4A7C15ULL ^
+                                           static_cast<unsigned long long>(id.first));
+}
+
 FileScanner::FileScanner(const ReportWriter& writer, Output output, bool tags)
-    : writer(writer), output(std::move(output)), tags(tags)
+    : writer(writer), output(std::move(output)), tags(tags), window(WindowBound())
 {
 }
 
-void FileScanner::Scan(const std::string& absolute, bool recursive)
+FileScanner::~FileScanner()
 {
-    FolderWalker walker([this](int folder, const std::string& name, const std::string& path) {
-        Report(folder, name, path);
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        stopping = true;
+    }
+    work.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+void FileScanner::Run(const std::function<void()>& produce)
+{
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        producing = true;
+    }
+    std::thread producer([this, &produce] {
+        produce();
+        const std::lock_guard<std::mutex> hold(lock);
+        producing = false;
+        ready.notify_one();
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (WriteReady(hold))
+            ready.wait(hold);
+    }
+    producer.join();
+}
+
+void FileScanner::Scan(const std::string& absolute, bool recursive, unsigned jobs)
+{
+    const uint64_t walk = ++walks;
+    folder.reset();
+    FolderWalker walker([this, jobs, walk](int fd, const std::string& name, const std::string& path) {
+        // The files of one folder share one copy of its descriptor. (A file
+        // named on the command line may be reported under a path that ends
+        // in '/': it gets a folder of its own.)
+        const bool ends = path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+        const std::string where = ends ? path.substr(0, path.size() - name.size()) : std::string();
+        if (!folder || !ends || folder->path != where)
+        {
+            folder.reset();
+            const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (copy < 0)
+            {
+                // No descriptor to spare: opened here and now.
+                const auto file = std::make_shared<std::unique_ptr<FileSource>>(FileSource::OpenAt(fd, name));
+                Push(ScanInput{path, [file](FileIdentity& identity) -> std::unique_ptr<ByteSource> {
+                                   return Identified(std::move(*file), identity);
+                               }},
+                     jobs, walk);
+                return;
+            }
+            folder = std::make_shared<Folder>(copy, where);
+        }
+        const std::shared_ptr<Folder> in = folder;
+        Push(ScanInput{path,
+                       [in, name](FileIdentity& identity) -> std::unique_ptr<ByteSource> {
+                           return Identified(FileSource::OpenAt(in->fd, name), identity);
+                       }},
+             jobs, walk);
     });
     walker.Run(absolute, recursive);
+    folder.reset();
 }
 
-void FileScanner::Report(int folder, const std::string& name, const std::string& path)
+void FileScanner::Add(ScanInput input, unsigned jobs)
+{
+    Push(std::move(input), jobs, 0);
+}
+
+void FileScanner::Push(ScanInput input, unsigned jobs, uint64_t walk)
+{
+    jobs = std::max(1u, std::min(jobs, kMaxJobs));
+    // Four inputs a thread: enough for the slow ones at the front not to
+    // leave the others idle, few enough to keep memory flat.
+    const size_t room = std::min(window, static_cast<size_t>(jobs) * 4);
+    std::unique_lock<std::mutex> hold(lock);
+    space.wait(hold, [&] { return items.size() < room; });
+    Item item;
+    item.input = std::move(input);
+    item.jobs = jobs;
+    item.walk = walk;
+    items.push_back(std::move(item));
+    const size_t wanted = std::min(static_cast<size_t>(jobs), window);
+    while (threads.size() < wanted)
+        threads.emplace_back(&FileScanner::Work, this);
+    work.notify_one();
+}
+
+void FileScanner::Work()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;)
+    {
+        // Inputs start in the order they came, each when fewer analyses
+        // than its jobs are running.
+        work.wait(hold, [this] { return stopping || (started < items.size() && active < items[started].jobs); });
+        if (stopping)
+            return;
+        // A deque keeps its elements in place while others come and go at
+        // its ends; this one leaves only once it is done.
+        Item& item = items[started++];
+        ++active;
+        hold.unlock();
+        Analyse(item);
+        hold.lock();
+        item.done = true;
+        --active;
+        if (&item == &items.front())
+            ready.notify_one();
+        work.notify_one();
+    }
+}
+
+void FileScanner::Analyse(Item& item)
 {
     CAnalyser analyser;
     bool recognised;
     {
-        // One descriptor per file, held only while the file is read.
-        const std::unique_ptr<FileSource> file = FileSource::OpenAt(folder, name);
-        recognised = file != nullptr && analyser.AnalyseSource(*file);
+        // One descriptor per file, held only while the file is read; the
+        // folder is given back as soon as the file is open.
+        const std::unique_ptr<ByteSource> source = item.input.open(item.identity);
+        item.input.open = nullptr;
+        recognised = source != nullptr && analyser.AnalyseSource(*source);
     }
     const std::unique_ptr<CMediaInfo> info(analyser.GetInfo());
+    item.recognised = recognised;
     if (recognised)
+        item.record = writer.record(wxFileName(TextEncoding::FileNameFromBytes(item.input.name.c_str())), *info, tags);
+}
+
+bool FileScanner::WriteReady(std::unique_lock<std::mutex>& hold)
+{
+    while (!items.empty() && items.front().done)
     {
-        output(writer.Record(wxFileName(TextEncoding::FileNameFromBytes(path.c_str())), *info, !reported, tags));
-        reported = true;
+        Item item = std::move(items.front());
+        items.pop_front();
+        --started;
+        space.notify_one();
+        hold.unlock();
+        bool report = item.recognised;
+        if (item.walk != 0 && item.identity.known)
+        {
+            // Each real file of a walk once, under the first path that
+            // reached it: the first in the order of the walk.
+            if (item.walk != seenWalk)
+            {
+                seen.clear();
+                seenWalk = item.walk;
+            }
+            if (!seen.insert(std::make_pair(item.identity.device, item.identity.inode)).second)
+                report = false;
+        }
+        if (report)
+        {
+            const std::string bytes = (reported ? writer.lead : writer.first) + item.record + writer.separator;
+            const std::lock_guard<std::mutex> out(writing);
+            if (!interrupted)
+            {
+                output(bytes);
+                reported = true;
+            }
+        }
+        hold.lock();
     }
+    return producing || !items.empty();
+}
+
+void FileScanner::Interrupt()
+{
+    const std::lock_guard<std::mutex> out(writing);
+    interrupted = true;
 }

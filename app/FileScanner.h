@@ -1,15 +1,31 @@
 #ifndef VIMETRA_APP_FILESCANNER_H
 #define VIMETRA_APP_FILESCANNER_H
 
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "app/ScanInput.h"
 
 struct ReportWriter;
 
-// The command line's work on its arguments: every file that the folder
-// walker hands over is opened relative to its folder, analysed, and when
-// recognised reported through the writer, its lead, record and separator in
-// one piece (the first file reported gets the writer's first lead).
+// The command line's work on its arguments. Inputs (the files that the
+// folder walker hands over, opened relative to their folder, or any other
+// ScanInput) are analysed by up to a given number of threads at once, and
+// the reports of those recognised are written in the order the inputs were
+// handed over, whatever order the analyses end in: each one's lead, record
+// and separator in one piece (the first file reported gets the writer's
+// first lead). Between the inputs handed over and the reports written
+// there are at most a few per thread (the reorder window), so memory does
+// not grow with the number of files.
 class FileScanner
 {
 public:
@@ -17,18 +33,83 @@ public:
 
     // tags: the writer's records with the tags.
     FileScanner(const ReportWriter& writer, Output output, bool tags = false);
+    ~FileScanner();
+    FileScanner(const FileScanner&) = delete;
+    FileScanner& operator=(const FileScanner&) = delete;
 
-    // absolute: a path from "/". A regular file is reported; a folder, with
-    // recursive set, is walked; anything else is passed over.
-    void Scan(const std::string& absolute, bool recursive);
-    // The file name in the folder open at folder, reported under path.
-    void Report(int folder, const std::string& name, const std::string& path);
+    // Runs produce on a thread of its own, which hands the inputs over with
+    // Scan and Add, while the calling thread writes the reports; returns
+    // once every input handed over is reported or passed over.
+    void Run(const std::function<void()>& produce);
+
+    // From produce. absolute: a path from "/". A regular file is an input;
+    // a folder, with recursive set, is walked, each real file (device and
+    // inode) an input once, under the first path that reached it; anything
+    // else is passed over. jobs: how many of these inputs may be analysed
+    // at once (at least 1).
+    void Scan(const std::string& absolute, bool recursive, unsigned jobs = 1);
+    // One input of its own (never merged with another of the same file).
+    void Add(ScanInput input, unsigned jobs = 1);
+
+    // From any thread (a signal's): waits for the report being written, if
+    // any, and lets no other be written. Returns holding the output, so
+    // that the caller can end the document and leave.
+    void Interrupt();
+
+    // The most threads that analyse at once, whatever jobs asks.
+    static constexpr unsigned kMaxJobs = 256;
 
 private:
+    struct Item
+    {
+        ScanInput input;
+        unsigned jobs;
+        uint64_t walk;  // inputs of one walk share it; 0 for one of its own
+        bool started = false;
+        bool done = false;
+        bool recognised = false;
+        FileIdentity identity;
+        std::string record;  // without its lead and separator
+    };
+    class Folder;
+
+    void Push(ScanInput input, unsigned jobs, uint64_t walk);
+    void Work();
+    void Analyse(Item& item);
+    // Writes the reports of the finished inputs at the front, in order;
+    // false once nothing is left to come.
+    bool WriteReady(std::unique_lock<std::mutex>& hold);
+
     const ReportWriter& writer;
     const Output output;
     const bool tags;
+    const size_t window;  // inputs handed over but not yet written, at most
+
+    std::mutex lock;
+    std::condition_variable work;   // an input to start, or the end
+    std::condition_variable ready;  // the front done, or nothing more to come
+    std::condition_variable space;  // room in the window
+    std::deque<Item> items;  // handed over, in order, not yet written
+    size_t started = 0;      // of items, those that a thread has taken
+    unsigned active = 0;
+    bool producing = false;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+
+    // Used by the writing thread only.
+    std::mutex writing;  // held while a report is written
+    bool interrupted = false;
     bool reported = false;
+    uint64_t seenWalk = 0;
+    struct IdentityHash
+    {
+        size_t operator()(const std::pair<dev_t, ino_t>& id) const;
+    };
+    std::unordered_set<std::pair<dev_t, ino_t>, IdentityHash> seen;
+
+    // Used by the producing thread only.
+    uint64_t walks = 0;
+    std::shared_ptr<Folder> folder;  // of the last file handed over
 };
 
 #endif
