@@ -9,6 +9,7 @@
 #include "formats/ape/ApeHeader.h"
 #include "tests/ByteString.h"
 #include "tests/SingleStreamAudio.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -114,5 +115,5 @@ TEST(MonkeysAudio, CutDamagedAndHuge)
     SingleStreamAudio::SparseSource sparse(current.substr(0, 76), uint64_t(1) << 40);
     // 2^40 bytes over 13.397 s.
     EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 656553732kbps 13s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 }
