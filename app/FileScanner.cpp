@@ -80,22 +80,12 @@ FileScanner::~FileScanner()
 
 void FileScanner::Run(const std::function<void()>& produce)
 {
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        producing = true;
-    }
-    std::thread producer([this, &produce] {
-        produce();
-        const std::lock_guard<std::mutex> hold(lock);
-        producing = false;
-        ready.notify_one();
-    });
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        while (WriteReady(hold))
-            ready.wait(hold);
-    }
-    producer.join();
+    produce();
+    // The last inputs are written by the threads that analyse them.
+    std::unique_lock<std::mutex> hold(lock);
+    ++waitingForSpace;
+    space.wait(hold, [this] { return items.empty() && !writingReady; });
+    --waitingForSpace;
 }
 
 void FileScanner::Scan(const std::string& absolute, bool recursive, unsigned jobs)
@@ -143,20 +133,39 @@ void FileScanner::Add(ScanInput input, unsigned jobs)
 void FileScanner::Push(ScanInput input, unsigned jobs, uint64_t walk)
 {
     jobs = std::max(1u, std::min(jobs, kMaxJobs));
-    // Four inputs a thread: enough for the slow ones at the front not to
-    // leave the others idle, few enough to keep memory flat.
-    const size_t room = std::min(window, static_cast<size_t>(jobs) * 4);
-    std::unique_lock<std::mutex> hold(lock);
-    space.wait(hold, [&] { return items.size() < room; });
     Item item;
     item.input = std::move(input);
     item.jobs = jobs;
     item.walk = walk;
+    std::unique_lock<std::mutex> hold(lock);
+    if (jobs == 1)
+    {
+        // One file at a time: this one once every one before it is written,
+        // here, as a serial walk does it.
+        ++waitingForSpace;
+        space.wait(hold, [this] { return items.empty() && !writingReady; });
+        --waitingForSpace;
+        hold.unlock();
+        Analyse(item);
+        Write(item);
+        return;
+    }
+    // Four inputs a thread: enough for the slow ones at the front not to
+    // leave the others idle, few enough to keep memory flat.
+    const size_t room = std::min(window, static_cast<size_t>(jobs) * 4);
+    if (items.size() >= room)
+    {
+        ++waitingForSpace;
+        space.wait(hold, [&] { return items.size() < room; });
+        --waitingForSpace;
+    }
     items.push_back(std::move(item));
     const size_t wanted = std::min(static_cast<size_t>(jobs), window);
     while (threads.size() < wanted)
         threads.emplace_back(&FileScanner::Work, this);
-    work.notify_one();
+    // Wakes are system calls: only for a thread that waits.
+    if (idle > 0)
+        work.notify_one();
 }
 
 void FileScanner::Work()
@@ -166,21 +175,39 @@ void FileScanner::Work()
     {
         // Inputs start in the order they came, each when fewer analyses
         // than its jobs are running.
-        work.wait(hold, [this] { return stopping || (started < items.size() && active < items[started].jobs); });
+        const auto startable = [this] { return stopping || (started < items.size() && active < items[started].jobs); };
+        if (!startable())
+        {
+            ++idle;
+            work.wait(hold, startable);
+            --idle;
+        }
         if (stopping)
             return;
         // A deque keeps its elements in place while others come and go at
-        // its ends; this one leaves only once it is done.
-        Item& item = items[started++];
+        // its ends; these leave only once they are done. Where many wait,
+        // a thread takes a few at once (the lock is then taken once for
+        // them): they are as many requests in flight as one at a time.
+        const size_t waiting = items.size() - started;
+        const size_t take = std::max<size_t>(1, std::min<size_t>(kMostTaken, waiting / threads.size()));
+        Item* taken[kMostTaken];
+        for (size_t i = 0; i < take; ++i)
+            taken[i] = &items[started++];
         ++active;
         hold.unlock();
-        Analyse(item);
+        for (size_t i = 0; i < take; ++i)
+            Analyse(*taken[i]);
         hold.lock();
-        item.done = true;
+        for (size_t i = 0; i < take; ++i)
+            taken[i]->done = true;
+        // The next input waits for a thread of fewer jobs to end.
+        if (idle > 0 && started < items.size() && active == items[started].jobs)
+            work.notify_one();
         --active;
-        if (&item == &items.front())
-            ready.notify_one();
-        work.notify_one();
+        // The thread that finishes the input at the front writes it, and
+        // every finished one behind it, while the others go on analysing.
+        if (!writingReady && items.front().done)
+            WriteReady(hold);
     }
 }
 
@@ -201,41 +228,55 @@ void FileScanner::Analyse(Item& item)
         item.record = writer.record(wxFileName(TextEncoding::FileNameFromBytes(item.input.name.c_str())), *info, tags);
 }
 
-bool FileScanner::WriteReady(std::unique_lock<std::mutex>& hold)
+void FileScanner::WriteReady(std::unique_lock<std::mutex>& hold)
 {
+    writingReady = true;
+    std::vector<Item> ready;
     while (!items.empty() && items.front().done)
     {
-        Item item = std::move(items.front());
-        items.pop_front();
-        --started;
-        space.notify_one();
+        // Every finished input at the front, out of the window at once.
+        while (!items.empty() && items.front().done)
+        {
+            ready.push_back(std::move(items.front()));
+            items.pop_front();
+            --started;
+        }
+        if (waitingForSpace > 0)
+            space.notify_one();
         hold.unlock();
-        bool report = item.recognised;
-        if (item.walk != 0 && item.identity.known)
-        {
-            // Each real file of a walk once, under the first path that
-            // reached it: the first in the order of the walk.
-            if (item.walk != seenWalk)
-            {
-                seen.clear();
-                seenWalk = item.walk;
-            }
-            if (!seen.insert(std::make_pair(item.identity.device, item.identity.inode)).second)
-                report = false;
-        }
-        if (report)
-        {
-            const std::string bytes = (reported ? writer.lead : writer.first) + item.record + writer.separator;
-            const std::lock_guard<std::mutex> out(writing);
-            if (!interrupted)
-            {
-                output(bytes);
-                reported = true;
-            }
-        }
+        for (const Item& item : ready)
+            Write(item);
+        ready.clear();
         hold.lock();
     }
-    return producing || !items.empty();
+    writingReady = false;
+    if (waitingForSpace > 0)
+        space.notify_one();
+}
+
+void FileScanner::Write(const Item& item)
+{
+    if (item.walk != 0 && item.identity.known)
+    {
+        // Each real file of a walk once, under the first path that reached
+        // it: the first in the order of the walk.
+        if (item.walk != seenWalk)
+        {
+            seen.clear();
+            seenWalk = item.walk;
+        }
+        if (!seen.insert(std::make_pair(item.identity.device, item.identity.inode)).second)
+            return;
+    }
+    if (!item.recognised)
+        return;
+    const std::string bytes = (reported ? writer.lead : writer.first) + item.record + writer.separator;
+    const std::lock_guard<std::mutex> out(writing);
+    if (!interrupted)
+    {
+        output(bytes);
+        reported = true;
+    }
 }
 
 void FileScanner::Interrupt()

@@ -37,9 +37,12 @@ public:
     FileScanner(const FileScanner&) = delete;
     FileScanner& operator=(const FileScanner&) = delete;
 
-    // Runs produce on a thread of its own, which hands the inputs over with
-    // Scan and Add, while the calling thread writes the reports; returns
-    // once every input handed over is reported or passed over.
+    // Runs produce, which hands the inputs over with Scan and Add, then
+    // waits until every input handed over is reported or passed over.
+    // Inputs of one job are analysed and written on the calling thread, one
+    // after another; others by threads of their own while produce goes on
+    // walking, each report written by the thread that finishes the input
+    // at the front of the window.
     void Run(const std::function<void()>& produce);
 
     // From produce. absolute: a path from "/". A regular file is an input;
@@ -58,6 +61,8 @@ public:
 
     // The most threads that analyse at once, whatever jobs asks.
     static constexpr unsigned kMaxJobs = 256;
+    // The most inputs a thread takes at once.
+    static constexpr size_t kMostTaken = 8;
 
 private:
     struct Item
@@ -76,9 +81,10 @@ private:
     void Push(ScanInput input, unsigned jobs, uint64_t walk);
     void Work();
     void Analyse(Item& item);
-    // Writes the reports of the finished inputs at the front, in order;
-    // false once nothing is left to come.
-    bool WriteReady(std::unique_lock<std::mutex>& hold);
+    // Writes the reports of the finished inputs at the front, in order.
+    void WriteReady(std::unique_lock<std::mutex>& hold);
+    // The report of one input, if any: by one thread at a time, in order.
+    void Write(const Item& item);
 
     const ReportWriter& writer;
     const Output output;
@@ -87,16 +93,17 @@ private:
 
     std::mutex lock;
     std::condition_variable work;   // an input to start, or the end
-    std::condition_variable ready;  // the front done, or nothing more to come
-    std::condition_variable space;  // room in the window
+    std::condition_variable space;  // room in the window, or all written
     std::deque<Item> items;  // handed over, in order, not yet written
     size_t started = 0;      // of items, those that a thread has taken
     unsigned active = 0;
-    bool producing = false;
+    unsigned idle = 0;             // threads waiting for an input
+    unsigned waitingForSpace = 0;  // the producer, waiting
+    bool writingReady = false;  // a thread is in WriteReady
     bool stopping = false;
     std::vector<std::thread> threads;
 
-    // Used by the writing thread only.
+    // Used by the one thread that writes at a time.
     std::mutex writing;  // held while a report is written
     bool interrupted = false;
     bool reported = false;
