@@ -160,6 +160,18 @@ r_vimetra=$(requests vimetra "$program" -r "$mnt")
 r_mediainfo=$(requests mediainfo mediainfo "$mnt")
 r_ffprobe=$(requests ffprobe ffprobe_loop "$mnt")
 
+# Each section's figures as soon as it ends, on standard output.
+row() { printf '%-44s %s\n' "$1" "$2"; }
+row "what" "figures"
+row "vimetra -r, 1,000 mixed files on slowfs" \
+    "${t_default}s (-J 1: ${t_serial}s, $(ratio "$t_serial" "$t_default")× slower)"
+row "mediainfo on the same mount" "${t_mediainfo}s ($(ratio "$t_mediainfo" "$t_default")× vimetra)"
+row "ffprobe in a loop on the same mount" "${t_ffprobe}s ($(ratio "$t_ffprobe" "$t_default")× vimetra)"
+row "requests per file" "vimetra $r_vimetra, mediainfo $r_mediainfo, ffprobe $r_ffprobe"
+for tool in vimetra mediainfo ffprobe; do
+    row "  $tool, all requests:" "$(cat "$work/stats-$tool.line")"
+done
+
 # --- 4. local disk ---------------------------------------------------------
 
 say "local disk, warm cache"
@@ -177,6 +189,9 @@ if { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
 else
     cold=" (the caches cannot be dropped here)"
 fi
+row "1,000 MP3 files, local disk, warm cache" \
+    "default ${t_local_default}s, -J 1 ${t_local_serial}s ($(ratio "$t_local_serial" "$t_local_default"))"
+row "1,000 MP3 files, local disk, cold cache" "$cold"
 
 # --- 5. memory -------------------------------------------------------------
 
@@ -184,8 +199,9 @@ memory=""
 if [ "$many" -gt 0 ]; then
     if [ ! -d "$work/many-$many" ]; then
         say "making $work/many-$many"
+        rm -rf "$work/many-$many.tmp"
         mkdir -p "$work/many-$many.tmp"
-        one=$(find "$root/tests/data/mp3" -name '*.mp3' -size -4k | head -1)
+        one=$root/tests/data/mp3/l3-mpeg25-8000-mono.mp3
         # One folder of 1,000 copies, then copies of that folder.
         mkdir "$work/many-$many.tmp/0"
         for ((i = 0; i < 1000; i++)); do cp "$one" "$work/many-$many.tmp/0/$i.mp3"; done
@@ -198,19 +214,7 @@ if [ "$many" -gt 0 ]; then
         kb=$(/usr/bin/time -f %M "$program" -r $jobs "$work/many-$many" 2>&1 >/dev/null | tail -1)
         memory+=$(printf ' %s %s MB;' "${jobs:-default}" "$(echo "$kb / 1024" | bc -l | awk '{printf "%.1f", $1}')")
     done
+    row "peak memory, $many files" "$memory"
 fi
 
-printf '\n%-44s %s\n' "what" "figures"
-printf '%-44s %ss (-J 1: %ss, %s× slower)\n' "vimetra -r, 1,000 mixed files on slowfs" "$t_default" "$t_serial" \
-    "$(ratio "$t_serial" "$t_default")"
-printf '%-44s %ss (%s× vimetra)\n' "mediainfo on the same mount" "$t_mediainfo" "$(ratio "$t_mediainfo" "$t_default")"
-printf '%-44s %ss (%s× vimetra)\n' "ffprobe in a loop on the same mount" "$t_ffprobe" "$(ratio "$t_ffprobe" "$t_default")"
-printf '%-44s vimetra %s, mediainfo %s, ffprobe %s\n' "requests per file" "$r_vimetra" "$r_mediainfo" "$r_ffprobe"
-for tool in vimetra mediainfo ffprobe; do
-    printf '%-44s%s\n' "  $tool, all requests:" "$(cat "$work/stats-$tool.line")"
-done
-printf '%-44s default %ss, -J 1 %ss (%s)\n' "1,000 MP3 files, local disk, warm cache" "$t_local_default" \
-    "$t_local_serial" "$(ratio "$t_local_serial" "$t_local_default")"
-printf '%-44s%s\n' "1,000 MP3 files, local disk, cold cache" "$cold"
-[ -n "$memory" ] && printf '%-44s%s\n' "peak memory, $many files" "$memory"
 exit 0
