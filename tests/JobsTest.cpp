@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,4 +312,33 @@ TEST(Jobs, ProgramsSharingAPipeKeepEachReportWhole)
         whole += wanted.count(entry.first) != 0 ? static_cast<size_t>(entry.second) : 0;
     EXPECT_EQ(200u, whole) << "reports cut into";
     EXPECT_TRUE(wanted == counts);
+}
+
+// On a terminal the reports are written under the terminal's lock too: the
+// same bytes as into a file (the terminal raw, so that it passes line ends
+// as they are).
+TEST(Jobs, ReportsOnATerminal)
+{
+    const std::string dir = TestFiles::TempDir();
+    DeepFolderOfCopies(dir, 8);
+    const std::string expected = TestFiles::RunProgram({"-r", dir}, {"LC_ALL=C.UTF-8"}).out;
+    ASSERT_EQ(8u, Split(expected).size());
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios mode;
+    ASSERT_EQ(0, tcgetattr(terminal, &mode));
+    cfmakeraw(&mode);
+    ASSERT_EQ(0, tcsetattr(terminal, TCSANOW, &mode));
+    const pid_t pid = StartOn(terminal, {"-r", "-J", "4", dir});
+    close(terminal);
+    // Read until the program has gone and the terminal has nothing left
+    // (a read then fails with EIO).
+    const std::string out = ReadFrom(master);
+    EXPECT_EQ(0, ExitStatus(pid));
+    close(master);
+    EXPECT_TRUE(expected == out) << out.size() << " bytes of " << expected.size();
 }
