@@ -144,10 +144,26 @@ Traced TraceProgram(const std::string& path)
     std::string fd;  // the descriptor of the file while it is open
     // The program may open the file by a name relative to its folder.
     const std::string base = path.substr(path.rfind('/') + 1);
+    // A call that another thread's call interrupts comes in two lines, by
+    // thread: "openat(... <unfinished ...>", then "<... openat resumed>) = 5".
+    std::map<std::string, std::string> unfinished;
     while (std::getline(in, line))
     {
         const size_t call = line.find_first_not_of("0123456789 ");
-        const std::string text = call == std::string::npos ? line : line.substr(call);
+        const std::string thread = line.substr(0, line.find(' '));
+        std::string text = call == std::string::npos ? line : line.substr(call);
+        const std::string cut = " <unfinished ...>";
+        if (text.size() >= cut.size() && text.compare(text.size() - cut.size(), cut.size(), cut) == 0)
+        {
+            unfinished[thread] = text.substr(0, text.size() - cut.size());
+            continue;
+        }
+        const size_t resumed = text.find(" resumed>");
+        if (text.compare(0, 5, "<... ") == 0 && resumed != std::string::npos)
+        {
+            text = unfinished[thread] + text.substr(resumed + 9);
+            unfinished.erase(thread);
+        }
         if ((text.compare(0, 5, "open(") == 0 || text.compare(0, 7, "openat(") == 0) &&
             (text.find("\"" + base + "\"") != std::string::npos ||
              text.find("/" + base + "\"") != std::string::npos))
