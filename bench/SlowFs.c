@@ -40,7 +40,7 @@ struct options
 
 static struct options options = {NULL, 2000, NULL};
 
-static const struct fuse_opt option_spec[] = {
+static const struct fuse_opt option_table[] = {
     {"source=%s", offsetof(struct options, source), 0},
     {"delay_us=%u", offsetof(struct options, delay_us), 0},
     {"stats=%s", offsetof(struct options, stats), 0},
@@ -227,7 +227,7 @@ static const struct fuse_operations operations = {
 int main(int argc, char* argv[])
 {
     struct fuse_args args = FUSE_ARGS_INIT(argc, argv);
-    if (fuse_opt_parse(&args, &options, option_spec, NULL) != 0)
+    if (fuse_opt_parse(&args, &options, option_table, NULL) != 0)
         return 1;
     if (options.source == NULL)
     {
