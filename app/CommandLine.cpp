@@ -229,8 +229,8 @@ void WatchInterrupt(FileScanner& scanner, const ReportWriter& writer)
             return;
         ::signal(SIGINT, SIG_DFL);
         ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-        ending.lock();
         scanner.Interrupt();
+        ending.lock();
         WriteOut(writer.end);
         ::_exit(130);
     }).detach();
@@ -310,9 +310,9 @@ void RunCommandLine(int argc, char** argv)
     const ReportWriter& writer = json ? ReportWriter::Json() : xml ? ReportWriter::Xml() : ReportWriter::Text();
     OpenOutputLock();
     FileScanner scanner(writer, WriteOut, tags);
+    WriteOut(writer.begin);
     // Before any thread starts, so that every one blocks the signal.
     WatchInterrupt(scanner, writer);
-    WriteOut(writer.begin);
     scanner.Run([&] {
         for (const char* arg : paths)
         {
@@ -321,6 +321,11 @@ void RunCommandLine(int argc, char** argv)
                 scanner.Scan(path, recursive, jobs != 0 ? jobs : DefaultJobs(path));
         }
     });
+    // Interrupted, reports may have been left out: the watcher ends the
+    // output, with status 130.
+    if (scanner.Interrupted())
+        for (;;)
+            ::pause();
     ending.lock();
     WriteOut(writer.end);
     std::exit(0);

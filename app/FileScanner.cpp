@@ -270,6 +270,10 @@ void FileScanner::Write(const Item& item)
     }
     if (!item.recognised)
         return;
+    // Checked before the lock too: a thread that writes one report after
+    // another would take the lock again before the interrupt gets it.
+    if (interrupting.load())
+        return;
     const std::string bytes = (reported ? writer.lead : writer.first) + item.record + writer.separator;
     const std::lock_guard<std::mutex> out(writing);
     if (!interrupted)
@@ -281,6 +285,7 @@ void FileScanner::Write(const Item& item)
 
 void FileScanner::Interrupt()
 {
+    interrupting = true;
     const std::lock_guard<std::mutex> out(writing);
     interrupted = true;
 }

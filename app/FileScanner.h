@@ -1,6 +1,7 @@
 #ifndef VIMETRA_APP_FILESCANNER_H
 #define VIMETRA_APP_FILESCANNER_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,9 +56,11 @@ public:
     void Add(ScanInput input, unsigned jobs = 1);
 
     // From any thread (a signal's): waits for the report being written, if
-    // any, and lets no other be written. Returns holding the output, so
-    // that the caller can end the document and leave.
+    // any, and lets no other be written, so that the caller can end the
+    // document and leave.
     void Interrupt();
+    // Whether Interrupt was called: reports may have been left out.
+    bool Interrupted() const { return interrupting.load(); }
 
     // The most threads that analyse at once, whatever jobs asks.
     static constexpr unsigned kMaxJobs = 256;
@@ -105,7 +108,8 @@ private:
 
     // Used by the one thread that writes at a time.
     std::mutex writing;  // held while a report is written
-    bool interrupted = false;
+    std::atomic<bool> interrupting{false};
+    bool interrupted = false;  // under writing
     bool reported = false;
     uint64_t seenWalk = 0;
     struct IdentityHash

@@ -234,11 +234,14 @@ TEST(Jobs, ValueIsANumberFromOneToTheMost)
 // Ctrl+C while reports are going out: what was written is a run of whole
 // reports, the first of the serial walk's, and the document is closed;
 // the status is 130. The pipe is read only in part before the signal, so
-// the program cannot have ended yet: nothing depends on timing.
+// the program cannot have ended before it. (It may still write the rest
+// before its signal thread runs, on a busy machine: then it ends with
+// status 0 and the whole output, and the run is made again, up to five
+// times; nothing depends on timing but how often it is made.)
 TEST(Jobs, InterruptLeavesOnlyWholeReports)
 {
     const std::string dir = TestFiles::TempDir();
-    const std::string folder = DeepFolderOfCopies(dir, 60);
+    DeepFolderOfCopies(dir, 60);
     for (const char* option : {"-j", ""})
     {
         SCOPED_TRACE(option);
@@ -249,33 +252,45 @@ TEST(Jobs, InterruptLeavesOnlyWholeReports)
         const TestFiles::Run whole = TestFiles::RunProgram(args, {"LC_ALL=C.UTF-8"});
         ASSERT_EQ(0, whole.status);
         ASSERT_GT(whole.out.size(), 250000u);
-        int ends[2];
-        ASSERT_EQ(0, pipe(ends));
-        args.push_back("-J8");
-        const pid_t pid = StartOn(ends[1], args);
-        close(ends[1]);
-        std::string out = ReadFrom(ends[0], 6000);
-        kill(pid, SIGINT);
-        out += ReadFrom(ends[0]);
-        close(ends[0]);
-        EXPECT_EQ(130, ExitStatus(pid));
-        ASSERT_LT(out.size(), whole.out.size());
         // begin, the first reports of the whole output, end.
         const std::string body = whole.out.substr(0, whole.out.size() - writer.end.size());
-        ASSERT_GE(out.size(), writer.end.size());
-        const std::string written = out.substr(0, out.size() - writer.end.size());
-        EXPECT_EQ(writer.end, out.substr(written.size()));
-        EXPECT_EQ(0u, body.find(written)) << "a prefix of the whole output";
-        if (writer.separator.empty())
+        args.push_back("-J8");
+        bool interrupted = false;
+        for (int attempt = 0; attempt < 5 && !interrupted; ++attempt)
         {
-            EXPECT_NO_THROW(nlohmann::json::parse(out));
-            EXPECT_TRUE(written.size() == writer.begin.size() || body[written.size()] == ',');
+            int ends[2];
+            ASSERT_EQ(0, pipe(ends));
+            const pid_t pid = StartOn(ends[1], args);
+            close(ends[1]);
+            std::string out = ReadFrom(ends[0], 6000);
+            kill(pid, SIGINT);
+            out += ReadFrom(ends[0]);
+            close(ends[0]);
+            const int status = ExitStatus(pid);
+            if (status == 0)
+            {
+                EXPECT_TRUE(whole.out == out);
+                continue;
+            }
+            interrupted = true;
+            EXPECT_EQ(130, status);
+            ASSERT_LT(out.size(), whole.out.size());
+            ASSERT_GE(out.size(), writer.end.size());
+            const std::string written = out.substr(0, out.size() - writer.end.size());
+            EXPECT_EQ(writer.end, out.substr(written.size()));
+            EXPECT_EQ(0u, body.find(written)) << "a prefix of the whole output";
+            if (writer.separator.empty())
+            {
+                EXPECT_NO_THROW(nlohmann::json::parse(out));
+                EXPECT_TRUE(written.size() == writer.begin.size() || body[written.size()] == ',');
+            }
+            else
+            {
+                ASSERT_GT(written.size(), Separator.size());
+                EXPECT_EQ(Separator, written.substr(written.size() - Separator.size()));
+            }
         }
-        else
-        {
-            ASSERT_GT(written.size(), Separator.size());
-            EXPECT_EQ(Separator, written.substr(written.size() - Separator.size()));
-        }
+        EXPECT_TRUE(interrupted) << "five runs ended before their signal was taken";
     }
 }
 
