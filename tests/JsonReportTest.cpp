@@ -323,7 +323,7 @@ TEST(JsonOutput, DocumentIsWholeAfterEachFile)
     const ReportWriter& writer = ReportWriter::Json();
     std::vector<std::string> writes;
     FileScanner scanner(writer, [&](const std::string& bytes) { writes.push_back(bytes); });
-    scanner.Scan(dir, true);
+    scanner.Run([&] { scanner.Scan(dir, true, 4); });
     ASSERT_EQ(3u, writes.size());
     std::string written = writer.begin;
     for (size_t i = 0; i < writes.size(); ++i)

@@ -708,8 +708,8 @@ TEST(MatroskaAnalyse, HeadersBehindFourGiBOfClustersThroughTheSeekHead)
               "subtitles=0\n"
               "audio=[Opus (0x704F)] 6ch 48000Hz 256kbps 3723s",
               outcome.record);
-    // The probe's head, and a block or two where the headers lie.
-    EXPECT_LT(read, FileHead::kProbeLength + 32u * 1024) << "bytes read";
+    // The probe's head, and the tail or a block where the headers lie.
+    EXPECT_LT(read, TestFiles::kHeadAndTailBytes + BlockCache::kBlockSize) << "bytes read";
 }
 
 // ---- sizes that no file can hold ----
@@ -782,7 +782,7 @@ TEST(MatroskaAnalyse, HugeCodecPrivateIsNeverRead)
     WriteSparse(file.path, head, audioAt, audio + Cluster(), audioAt + audio.size() + Cluster().size());
     const uint64_t before = BytesRead();
     const Outcome outcome = RunMatroskaFile(file.path);
-    EXPECT_LT(BytesRead() - before, FileHead::kProbeLength + 32u * 1024);
+    EXPECT_LT(BytesRead() - before, TestFiles::kHeadAndTailBytes + BlockCache::kBlockSize);
     EXPECT_TRUE(outcome.analysed);
     EXPECT_EQ(0u, outcome.record.find("type=Matroska Video duration=2 320x240 fps=0.000 codec=[DivX 5.0 (4CC : DX50)]"))
         << outcome.record;

@@ -11,6 +11,7 @@
 #include "tests/ByteString.h"
 #include "tests/SingleStreamAudio.h"
 #include "tests/StreamChecks.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -142,5 +143,5 @@ TEST(MonkeysAudio, CutDamagedAndHuge)
     // 2^40 bytes over 13.397 s would be 656 Gbit/s: no audio stream runs
     // above 1 Gbit/s, so the rate is not known.
     EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 0kbps 13s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 }

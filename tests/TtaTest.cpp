@@ -89,5 +89,5 @@ TEST(Tta, CutDamagedAndHuge)
     EXPECT_EQ(TtaHeader::kSize - 5, SingleStreamAudio::CheckFlips(bytes, TtaHeader::kSize, kStereo));
     SingleStreamAudio::SparseSource sparse(bytes, uint64_t(1) << 40);
     EXPECT_EQ(Tta("audio=[TTA (0x77A1)] 2ch 22050Hz 0kbps 1s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 }

@@ -259,6 +259,9 @@ bool MovieReader::ReadMovie(const IsoBox& box, Scope& scope)
 {
     if (haveMovie)
         return true;
+    // The movie box behind the media, at the end of a file as most writers
+    // leave it: its headers and tables in one request.
+    reader.Prefetch(box);
     Walk(box, kMovieBoxes, scope);
     for (IsoTrack& track : tracks)
         for (uint32_t id : chapterIds)
