@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include "tests/TestFiles.h"
+#include "formats/flac/FlacLastFrame.h"
 #include "model/CMediaInfo.h"
 #include "report/IntegrityText.h"
 #include "report/XmlReport.h"
+#include "tests/TestFiles.h"
 
 // Copies of real WAVE, AIFF, FLAC and Ogg files cut short: each says it is
 // cut, with the share missing and where its durations come from; the whole
@@ -30,8 +31,8 @@ Read ReadCopy(const std::string& bytes, size_t length)
     read.recognised = TestFiles::Analyse(path, info);
     if (info != nullptr)
     {
-        read.integrity = IntegrityText::Describe(info->GetIntegrity(), static_cast<int64_t>(length)).ToStdString(
-            wxConvUTF8);
+        read.integrity =
+            IntegrityText::Describe(info->GetIntegrity(), static_cast<int64_t>(length)).ToStdString(wxConvUTF8);
         read.xml = XmlReport(wxFileName(path), *info);
     }
     delete info;
@@ -117,10 +118,8 @@ TEST(CutFiles, WholeFilesWithOddEndsAreNotCut)
         std::string tail;  // appended
         bool growSize;     // the RIFF or FORM size counts 8 more bytes
     } cases[] = {
-        {"wave/sox-s16-stereo-22050.wav", "", true},
-        {"wave/ffmpeg-tags-info-8000.wav", "", true},
-        {"aiff/sox-s16-stereo-22050.aiff", "", true},
-        {"flac/frames-s16-mono-8000.flac", std::string(100, 'U'), false},
+        {"wave/sox-s16-stereo-22050.wav", "", true},  {"wave/ffmpeg-tags-info-8000.wav", "", true},
+        {"aiff/sox-s16-stereo-22050.aiff", "", true}, {"flac/frames-s16-mono-8000.flac", std::string(100, 'U'), false},
         {"ogg/oggenc-stereo-44100.ogg", "Og", false},
     };
     for (const auto& c : cases)
@@ -140,5 +139,68 @@ TEST(CutFiles, WholeFilesWithOddEndsAreNotCut)
         const Read read = ReadCopy(bytes, bytes.size());
         EXPECT_TRUE(read.recognised);
         EXPECT_EQ("", read.integrity);
+    }
+}
+
+namespace
+{
+uint8_t Crc8(const std::string& bytes)
+{
+    uint8_t crc = 0;
+    for (unsigned char byte : bytes)
+    {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint8_t>(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc;
+}
+
+// A mono FLAC frame header at STREAMINFO's rate: the number in UTF-8-like
+// coding (up to 16 bits here), the block size less one in 16 bits (code 7).
+std::string FrameHeader(bool variable, uint32_t number, uint32_t blockSize)
+{
+    std::string h = {'\xFF', variable ? '\xF9' : '\xF8', '\x70', '\x00'};
+    if (number < 0x80)
+        h += static_cast<char>(number);
+    else if (number < 0x800)
+        h += {static_cast<char>(0xC0 | number >> 6), static_cast<char>(0x80 | (number & 0x3F))};
+    else
+        h += {static_cast<char>(0xE0 | number >> 12), static_cast<char>(0x80 | (number >> 6 & 0x3F)),
+              static_cast<char>(0x80 | (number & 0x3F))};
+    h += {static_cast<char>((blockSize - 1) >> 8), static_cast<char>((blockSize - 1) & 0xFF)};
+    return h + static_cast<char>(Crc8(h));
+}
+}
+
+// The last frame of a FLAC stream is the last header that the one before
+// it leads to: a header-like run of bytes inside the last frame's data,
+// with a CRC-8 that happens to match, is passed over.
+TEST(CutFiles, FlacLastFrameHeaders)
+{
+    const std::string data(40, 'a');
+    for (bool variable : {false, true})
+    {
+        SCOPED_TRACE(variable ? "variable blocks" : "fixed blocks");
+        // Frames of 1000 samples, then a last one of 300; numbers count
+        // frames (fixed) or samples (variable).
+        const auto number = [variable](uint32_t frame) { return variable ? frame * 1000 : frame; };
+        std::string bytes = data;
+        for (uint32_t frame = 0; frame < 3; ++frame)
+            bytes += FrameHeader(variable, number(frame), 1000) + data;
+        const size_t lastAt = bytes.size();
+        bytes += FrameHeader(variable, number(3), 300) + data + FrameHeader(variable, 60000, 1000) + data;
+
+        FlacLastFrame last;
+        ASSERT_TRUE(last.Find(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 1, 8000));
+        EXPECT_EQ(3000u, last.samplesBefore);
+        EXPECT_EQ(3300u, last.samplesToEnd);
+        EXPECT_EQ(1000u, last.blockSize);
+        EXPECT_EQ(lastAt, last.offset);
+        // Another channel count is another stream's; one header alone is
+        // not believed.
+        EXPECT_FALSE(last.Find(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 2, 8000));
+        const std::string one = data + FrameHeader(variable, number(5), 1000) + data;
+        EXPECT_FALSE(last.Find(reinterpret_cast<const unsigned char*>(one.data()), one.size(), 1, 8000));
     }
 }
