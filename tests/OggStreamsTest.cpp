@@ -37,6 +37,8 @@ struct Scanned
     bool bothEnds = false;
     std::string summary;  // TestFiles::Summary
     uint64_t videoBytes = 0;
+    bool cut = false;
+    uint64_t missing = 0;  // bytes, as the integrity state holds them
 };
 
 // The Ogg analyser on path; files longer than wholeScanLimit may be read at
@@ -56,6 +58,8 @@ Scanned ScanWith(const std::string& path, uint64_t wholeScanLimit)
     }
     result.summary = TestFiles::Summary(info);
     result.videoBytes = info.GetVideoBytes();
+    result.cut = info.GetIntegrity().IsCut();
+    result.missing = info.GetIntegrity().BytesMissing();
     return result;
 }
 
@@ -70,6 +74,8 @@ Scanned ScanBothWays(const std::string& path, bool* bothEndsUsed = nullptr, uint
     EXPECT_EQ(whole.analysed, ends.analysed);
     EXPECT_EQ(whole.summary, ends.summary);
     EXPECT_EQ(whole.videoBytes, ends.videoBytes);
+    EXPECT_EQ(whole.cut, ends.cut);
+    EXPECT_EQ(whole.missing, ends.missing);
     if (bothEndsUsed != nullptr)
         *bothEndsUsed = ends.bothEnds;
     return whole;
@@ -298,6 +304,7 @@ TEST(OggStreams, BothEndsOrWhole)
         const char* what;
         std::string file;
         bool bothEnds;
+        uint64_t missing = 0;  // of a file cut inside its last page
     } cases[] = {
         {"one Vorbis stream", Interleaved({{1, vorbis}}, 44100, 400), true},
         {"two audio streams that state their bitrates, and a text stream",
@@ -309,7 +316,8 @@ TEST(OggStreams, BothEndsOrWhole)
          Interleaved({{1, vorbis}}, 44100, 200) + Interleaved({{2, VorbisId(1, 22050, 64000)}}, 22050, 200), false},
         {"a chain whose last link reuses the serial, its first page near the end",
          Interleaved({{1, vorbis}}, 44100, 300) + Interleaved({{1, VorbisId(1, 22050, 64000)}}, 22050, 2), false},
-        {"the last page cut off", cutEnd, false},
+        // Cut inside the last page: the pages before it end the stream.
+        {"the last page cut off", cutEnd, true, 10},
         {"damage among the first pages", damagedStart, false},
         {"damage near the end", damagedEnd, false},
         {"a stream that ends far from the end", early, false},
@@ -325,6 +333,8 @@ TEST(OggStreams, BothEndsOrWhole)
         EXPECT_TRUE(whole.analysed);
         EXPECT_EQ(c.bothEnds, bothEnds);
         EXPECT_NE(std::string::npos, whole.summary.find("audio=")) << whole.summary;
+        EXPECT_EQ(c.missing != 0, whole.cut);
+        EXPECT_EQ(c.missing, whole.missing);
     }
     // Files of a megabyte or less are read whole.
     bool bothEnds = true;

@@ -42,6 +42,8 @@ bool CAiff::Open(const FileHead& head)
     if (!Probe(head))
         return false;
     compressed = head.Has(8, "AIFC", 4);
+    const uint32_t size = head.length >= 8 ? ByteOrder::Be32(head.bytes + 4) : 0;
+    declaredEnd = size != 0 ? 8 + static_cast<uint64_t>(size) : 0;
     return true;
 }
 
@@ -110,6 +112,21 @@ bool CAiff::Analyse(AnalysisProgress*)
             break;
         }
     }
+
+    // A file cut short: the sound data declares more bytes than follow it,
+    // or another chunk runs past the end where the FORM size says the file
+    // goes on that far (without that witness, bytes behind the sound data
+    // with a size that does not fit are a sloppy writer's). A FORM size
+    // alone past the end of whole chunks proves nothing.
+    if (haveSound && soundPresent < soundDeclared)
+        info->GetIntegrity().MarkCut(soundDeclared - soundPresent);
+    else if (walker.Present(chunk) < chunk.size && declaredEnd > length && chunk.size <= declaredEnd - chunk.start)
+        info->GetIntegrity().MarkCut(declaredEnd - length);
+    // Cut before its sound data, the file's duration is the common chunk's
+    // frame count, declared for the whole; cut inside it, the share of the
+    // frames present (below).
+    if (info->GetIntegrity().IsCut() && !haveSound)
+        info->GetIntegrity().MarkDurationsFromHeaders();
 
     info->SetDuration(0);
     info->SetType("AIFF Audio");

@@ -26,6 +26,8 @@ private:
     void ReadTagChunk(const ChunkWalker& walker, const ChunkWalker::Chunk& chunk);
 
     bool compressed = false;  // AIFF-C
+    // 8 + the FORM size: where the file says it ends; 0 when it says 0.
+    uint64_t declaredEnd = 0;
 };
 
 #endif

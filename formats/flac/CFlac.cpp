@@ -1,12 +1,14 @@
 #include "formats/flac/CFlac.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/codecs/AudioStreamRecord.h"
 #include "formats/flac/FlacFrameHeader.h"
+#include "formats/flac/FlacLastFrame.h"
 #include "formats/flac/FlacStreamInfo.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/ByteSource.h"
@@ -39,11 +41,13 @@ const uint64_t kMaxCommentBytes = 1 << 20;
 const uint64_t kTailBound = 64u << 20;
 
 // The zero bytes that end the first `length` bytes of the file, up to the
-// bound.
-uint64_t TrailingZeros(ByteSource& file, uint64_t from, uint64_t length)
+// bound; last keeps the bytes of the last block read that come before
+// them: the end of the frames, when the zeros are within the bound.
+uint64_t TrailingZeros(ByteSource& file, uint64_t from, uint64_t length, std::vector<unsigned char>& last)
 {
     std::vector<unsigned char> block(kTailBlock);
     uint64_t zeros = 0;
+    last.clear();
     while (length > from && zeros < kTailBound)
     {
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(kTailBlock, length - from));
@@ -55,7 +59,10 @@ uint64_t TrailingZeros(ByteSource& file, uint64_t from, uint64_t length)
             --i;
         zeros += wanted - i;
         if (i != 0)
+        {
+            last.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(i));
             break;
+        }
         length = at;
     }
     return zeros;
@@ -108,9 +115,9 @@ bool CFlac::Open(const FileHead& head)
     return Probe(head);
 }
 
-uint64_t CFlac::FramesEnd(uint64_t framesStart, uint64_t end)
+uint64_t CFlac::FramesEnd(uint64_t framesStart, uint64_t end, std::vector<unsigned char>& tail)
 {
-    const uint64_t zeros = TrailingZeros(file->Source(), framesStart, end);
+    const uint64_t zeros = TrailingZeros(file->Source(), framesStart, end, tail);
     if (zeros < kJunkRun)
         return end;
     info->GetIntegrity().MarkJunkAfter(file->Length() - (end - zeros));
@@ -130,7 +137,8 @@ bool CFlac::AnalyseFrames()
     info->SetDuration(0);
     info->SetType("FLAC Audio");
 
-    const uint64_t audioEnd = FramesEnd(0, length);
+    std::vector<unsigned char> unused;
+    const uint64_t audioEnd = FramesEnd(0, length, unused);
     const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(audioEnd, kTailBlock));
     std::vector<unsigned char> tail(tailSize);
     uint64_t samples = first.SamplesToEnd();
@@ -185,8 +193,9 @@ bool CFlac::Analyse(AnalysisProgress*)
     const uint64_t framesStart = stream.audioStart != 0 ? stream.audioStart : start;
     // Where the metadata chain is cut, the frames' start is not known: zeros
     // at the end may be its PADDING block, not bytes after the frames.
+    std::vector<unsigned char> tail;
     if (stream.audioStart != 0 && framesStart < audioEnd)
-        audioEnd = FramesEnd(framesStart, audioEnd);
+        audioEnd = FramesEnd(framesStart, audioEnd, tail);
     const uint64_t audioBytes = audioEnd > framesStart ? audioEnd - framesStart : 0;
 
     // A sample count that the bytes cannot carry, or that lasts longer
@@ -201,11 +210,34 @@ bool CFlac::Analyse(AnalysisProgress*)
         info->GetIntegrity().MarkDamaged(0);
     }
     const double seconds = static_cast<double>(totalSamples) / stream.sampleRate;
+
+    // A file cut inside its frames: the last frame header in its last
+    // bytes ends more than a frame before the declared total. The bytes
+    // missing are estimated at the bytes per sample of the frames present.
+    // The duration shown stays the declared one; the bitrate is that of
+    // the frames before the last, cut one.
+    double bitrateBytes = static_cast<double>(audioBytes);
+    double bitrateSeconds = seconds;
+    FlacLastFrame last;
+    if (totalSamples != 0 && last.Find(tail.data(), tail.size(), stream.channels, stream.sampleRate) &&
+        last.samplesToEnd < totalSamples && totalSamples - last.samplesToEnd > last.blockSize)
+    {
+        const uint64_t lastAt = audioEnd - tail.size() + last.offset;
+        const long double missing =
+            static_cast<long double>(audioBytes) * (totalSamples - last.samplesToEnd) / last.samplesToEnd;
+        info->GetIntegrity().MarkCut(missing < 1.8e19L ? static_cast<uint64_t>(missing) : 0);
+        info->GetIntegrity().MarkDurationsFromHeaders();
+        if (lastAt > framesStart && last.samplesBefore != 0)
+        {
+            bitrateBytes = static_cast<double>(lastAt - framesStart);
+            bitrateSeconds = static_cast<double>(last.samplesBefore) / stream.sampleRate;
+        }
+    }
     // The audio frames' bytes over the duration; unknown (0) when the
     // encoder wrote no sample count or the metadata could not all be read.
     uint32_t kbps = 0;
     if (stream.audioStart != 0 && totalSamples != 0 && stream.audioStart <= length)
-        kbps = Rounding::AverageKbps(static_cast<double>(audioBytes), seconds);
+        kbps = Rounding::AverageKbps(bitrateBytes, bitrateSeconds);
 
     AudioStreamRecord record;
     record.codec = FormatAudioCodec(FindAudioCodec(kFlacTag), kFlacTag);

@@ -2,6 +2,7 @@
 #define VIMETRA_FORMATS_FLAC_CFLAC_H
 
 #include <cstdint>
+#include <vector>
 
 #include "formats/CFormat.h"
 
@@ -28,8 +29,9 @@ private:
     // through the source beyond it), up to kMaxBlocks of them.
     void ReadComments(uint64_t end);
     // Where the frames that run up to end really end: a run of zeros at the
-    // end is no audio, and is marked as what follows the media.
-    uint64_t FramesEnd(uint64_t framesStart, uint64_t end);
+    // end is no audio, and is marked as what follows the media. tail gets
+    // the last bytes of the frames read on the way (up to 64 KiB).
+    uint64_t FramesEnd(uint64_t framesStart, uint64_t end, std::vector<unsigned char>& tail);
 
     uint64_t start = 0;  // offset of "fLaC"
     bool frameStart = false;  // a stream that starts at a frame header

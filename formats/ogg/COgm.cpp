@@ -120,6 +120,27 @@ long double UnitsPerSecond(const unsigned char* header, long double highest)
     const long double rate = static_cast<long double>(samplesPerUnit) * 10000000.0L / timeUnit;
     return rate <= highest ? rate : 0.0L;
 }
+
+// Whether the size bytes left behind the last whole page begin a page that
+// the end of the file cuts: the capture pattern and version 0, then a
+// header (27 bytes, the segment count at 26, then that many lacing values,
+// whose sum is the body's length) declaring more bytes than are there.
+// missing: those bytes, 0 when the header itself is cut.
+bool CutPage(const unsigned char* bytes, long size, uint64_t& missing)
+{
+    if (size < 5 || std::memcmp(bytes, "OggS", 4) != 0 || bytes[4] != 0)
+        return false;
+    missing = 0;
+    if (size < 27 || size < 27 + static_cast<long>(bytes[26]))
+        return true;
+    long declared = 27 + bytes[26];
+    for (int i = 0; i < bytes[26]; ++i)
+        declared += bytes[27 + i];
+    if (declared <= size)
+        return false;  // a whole page the sync layer refused: damage, not a cut
+    missing = static_cast<uint64_t>(declared - size);
+    return true;
+}
 }
 
 COgm::COgm(CMediaInfo* record)
@@ -209,6 +230,12 @@ bool COgm::Analyse(AnalysisProgress* progress)
                 AdviseReadAhead(true);
         }
     }
+    // The end of the file reached inside a page: cut. The durations are
+    // those of the pages present.
+    uint64_t missing = 0;
+    if (result == 0 && !readBothEnds && skippedRun == 0 &&
+        CutPage(sync.data + sync.returned, sync.fill - sync.returned, missing))
+        info->GetIntegrity().MarkCut(missing);
     ogg_sync_clear(&sync);
     ApplyAllPending();
     SetFileTags();
@@ -706,6 +733,8 @@ bool COgm::ReadEnd(int64_t handledUpTo)
     // by track index.
     std::vector<std::string> lastPages(audioStreams.size());
     bool ok = false;
+    bool cut = false;
+    uint64_t missing = 0;
     const int64_t length = static_cast<int64_t>(startLength);
     for (int64_t window = kFirstEndWindow;; window *= 4)
     {
@@ -756,8 +785,11 @@ bool COgm::ReadEnd(int64_t handledUpTo)
                     .append(reinterpret_cast<const char*>(page.body), page.body_len);
             }
         }
-        // The last page must end the file: a page cut off there is damage.
-        damaged = damaged || !synced || consumed != size;
+        // The last page must end the file, or be cut by its end: other
+        // bytes there are damage.
+        cut = !damaged && synced && consumed != size &&
+              CutPage(sync.data + sync.returned, sync.fill - sync.returned, missing);
+        damaged = damaged || !synced || (consumed != size && !cut);
         ogg_sync_clear(&sync);
         if (damaged)
             break;
@@ -779,6 +811,8 @@ bool COgm::ReadEnd(int64_t handledUpTo)
         file->Seek(static_cast<uint64_t>(readSoFar));
         return false;
     }
+    if (cut)
+        info->GetIntegrity().MarkCut(missing);
 
     for (size_t i = 0; i < lastPages.size(); ++i)
     {

@@ -76,6 +76,12 @@ bool CWave::Open(const FileHead& head)
         return false;
     bigEndian = head.Has(0, "RIFX", 4);
     wide = !head.Has(0, "RIFF", 4) && !bigEndian;
+    if (!wide && head.length >= 8)
+    {
+        const uint32_t size = bigEndian ? ByteOrder::Be32(head.bytes + 4) : Le32(head.bytes + 4);
+        if (size != 0 && size != kSizeInDs64)
+            declaredEnd = 8 + static_cast<uint64_t>(size);
+    }
     return true;
 }
 
@@ -121,6 +127,8 @@ bool CWave::Analyse(AnalysisProgress*)
             unsigned char fields[24];
             if (reader.Read(fields, sizeof fields) != sizeof fields)
                 return false;
+            if (Le64(fields) != 0)
+                declaredEnd = 8 + Le64(fields);
             ds64.dataSize = Le64(fields + 8);
             ds64.sampleCount = Le64(fields + 16);
         }
@@ -170,6 +178,18 @@ bool CWave::Analyse(AnalysisProgress*)
             break;
         }
     }
+
+    // A file cut short: the data chunk declares more bytes than follow it,
+    // or a chunk behind the data runs past the end where the RIFF size says
+    // the file goes on that far (without that witness, bytes behind the
+    // data with a size that does not fit are a sloppy writer's). A RIFF
+    // size alone past the end of a file whose chunks are whole proves
+    // nothing: some writers count the pad byte or the header in it.
+    const uint64_t lastPresent = walker.Present(chunk);
+    if (haveData && dataSize > length - dataStart)
+        info->GetIntegrity().MarkCut(dataSize - (length - dataStart));
+    else if (lastPresent < chunk.size && declaredEnd > length && chunk.size <= declaredEnd - chunk.start)
+        info->GetIntegrity().MarkCut(declaredEnd - length);
 
     info->SetDuration(0);
     info->SetType("WAVE Audio");

@@ -29,6 +29,10 @@ private:
 
     bool wide = false;  // RF64 or BW64
     bool bigEndian = false;  // RIFX
+    // 8 + the RIFF size: where the file says it ends; 0 when it does not
+    // say (RF64 and BW64 keep it in "ds64"; 0 and 0xFFFFFFFF are a stream
+    // of unknown length).
+    uint64_t declaredEnd = 0;
 };
 
 #endif

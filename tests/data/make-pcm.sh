@@ -28,6 +28,10 @@ flac -s -f --no-seektable -o "$data/flac/s16-stereo-44100.flac" "$scratch/s16-st
 flac -s -f -o "$data/flac/s24-mono-48000.flac" "$scratch/s24-mono.wav"
 flac -s -f --padding=0 -o "$scratch/s16-mono.flac" "$scratch/s16-mono.wav"
 cp "$scratch/s16-mono.flac" "$data/flac/s16-mono-8000.flac"
+# Many short frames (1152 samples) in a few kilobytes: copies cut inside the
+# frames end several frames short of the declared total.
+tone 8000 1 3 -b 16 "$scratch/s16-mono-3s.wav"
+flac -s -f --padding=0 --blocksize=1152 -o "$data/flac/frames-s16-mono-8000.flac" "$scratch/s16-mono-3s.wav"
 # flac writes no ID3v2 tag: an ID3v2.3 tag (a TIT2 frame "Tone" and 19
 # bytes of padding: 34 bytes of body) goes in front by concatenation.
 {
