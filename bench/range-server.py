@@ -103,6 +103,11 @@ def main():
             self.answer(206 if ranged else 200, body, headers)
 
     class Server(ThreadingHTTPServer):
+        # Clients that open many connections at once (files in flight) would
+        # overflow socketserver's backlog of 5, and each refused SYN waits a
+        # second before it is sent again.
+        request_queue_size = 256
+
         # Clients that hang up mid-answer (on purpose, at a 200) are normal.
         def handle_error(self, request, client_address):
             pass
