@@ -265,7 +265,8 @@ void PrintUsage(const char* programName)
                                                    L"    -t    --tags      Ajoute les tags, la langue et le titre des pistes\n"
                                                    L"    -r                Mode récursif\n"
                                                    L"    -J N  --jobs N    Analyse N fichiers à la fois (par défaut 16 sur un\n"
-                                                   L"                      partage réseau, un par processeur sur un disque local)\n\n");
+                                                   L"                      partage réseau ou par HTTP, un par processeur sur un\n"
+                                                   L"                      disque local)\n\n");
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::exit(0);
 }

@@ -40,7 +40,8 @@ const std::string Usage = "Utilisation :\n"
                           "    -t    --tags      Ajoute les tags, la langue et le titre des pistes\n"
                           "    -r                Mode r\xC3\xA9" "cursif\n"
                           "    -J N  --jobs N    Analyse N fichiers \xC3\xA0 la fois (par d\xC3\xA9" "faut 16 sur un\n"
-                          "                      partage r\xC3\xA9seau, un par processeur sur un disque local)\n\n";
+                          "                      partage r\xC3\xA9seau ou par HTTP, un par processeur sur un\n"
+                          "                      disque local)\n\n";
 const std::string Prolog = "<?xml version=\"1.0\"?>\n<vimetra>\n";
 const std::string Close = "</vimetra>\n";
 const std::string Separator = "\n\n-----\n\n";
