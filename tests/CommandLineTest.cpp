@@ -163,13 +163,9 @@ TestFiles::Run RunLimited(const std::vector<std::string>& args, const Limits& li
     return run;
 }
 
-std::vector<std::string> SortedReports(std::string out)
+std::vector<std::string> SortedReports(const std::string& out)
 {
-    std::vector<std::string> reports;
-    for (size_t end; (end = out.find(Separator)) != std::string::npos; out.erase(0, end + Separator.size()))
-        reports.push_back(out.substr(0, end + Separator.size()));
-    if (!out.empty())
-        reports.push_back(out);
+    std::vector<std::string> reports = TestFiles::SplitReports(out);
     std::sort(reports.begin(), reports.end());
     return reports;
 }

@@ -115,16 +115,6 @@ std::string SerialWalk(const ReportWriter& writer, const std::vector<std::string
     return out + writer.end;
 }
 
-std::vector<std::string> Split(std::string out)
-{
-    std::vector<std::string> reports;
-    for (size_t end; (end = out.find(Separator)) != std::string::npos; out.erase(0, end + Separator.size()))
-        reports.push_back(out.substr(0, end + Separator.size()));
-    if (!out.empty())
-        reports.push_back(out);
-    return reports;
-}
-
 // A folder of copies of one MPEG audio fixture whose path is longer than
 // a pipe's atomic write (4 KiB), so that each text report is too. Made
 // through descriptors: no single call takes such a path.
@@ -301,7 +291,7 @@ TEST(Jobs, ProgramsSharingAPipeKeepEachReportWhole)
     const std::string dir = TestFiles::TempDir();
     const std::string folder = DeepFolderOfCopies(dir, 50);
     const TestFiles::Run alone = TestFiles::RunProgram({"-r", dir}, {"LC_ALL=C.UTF-8"});
-    const std::vector<std::string> expected = Split(alone.out);
+    const std::vector<std::string> expected = TestFiles::SplitReports(alone.out);
     ASSERT_EQ(50u, expected.size());
     ASSERT_GT(expected[0].size(), 4096u);
 
@@ -317,7 +307,7 @@ TEST(Jobs, ProgramsSharingAPipeKeepEachReportWhole)
         EXPECT_EQ(0, ExitStatus(pid));
 
     std::map<std::string, int> counts;
-    for (const std::string& report : Split(out))
+    for (const std::string& report : TestFiles::SplitReports(out))
         ++counts[report];
     std::map<std::string, int> wanted;
     for (const std::string& report : expected)
@@ -337,7 +327,7 @@ TEST(Jobs, ReportsOnATerminal)
     const std::string dir = TestFiles::TempDir();
     DeepFolderOfCopies(dir, 8);
     const std::string expected = TestFiles::RunProgram({"-r", dir}, {"LC_ALL=C.UTF-8"}).out;
-    ASSERT_EQ(8u, Split(expected).size());
+    ASSERT_EQ(8u, TestFiles::SplitReports(expected).size());
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(0, grantpt(master));

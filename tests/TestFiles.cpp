@@ -248,3 +248,14 @@ void TestFiles::ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std
         EXPECT_LE(info.GetAudioBitrate(i), 1000000u) << where;
     }
 }
+
+std::vector<std::string> TestFiles::SplitReports(std::string out)
+{
+    const std::string separator = "\n\n-----\n\n";
+    std::vector<std::string> reports;
+    for (size_t end; (end = out.find(separator)) != std::string::npos; out.erase(0, end + separator.size()))
+        reports.push_back(out.substr(0, end + separator.size()));
+    if (!out.empty())
+        reports.push_back(out);
+    return reports;
+}

@@ -131,6 +131,10 @@ CheckedRun CheckFormat(const std::string& path)
 // its bytes last at 32 bit/s, no audio bitrate over 1 Gbit/s.
 void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& where);
 
+// The text reports of one run, each with the separator that ends it (the
+// last one may have none).
+std::vector<std::string> SplitReports(std::string out);
+
 struct Run
 {
     int status;
