@@ -186,6 +186,35 @@ TEST(TaggedFiles, TagsPlacedByHand)
     EXPECT_EQ("title=Dsd\nartist=Anna\n", ReadBytes(dsf).tags);
 }
 
+// A writer that puts the cover first (eyeD3 sorts its frames) leaves the
+// texts of a large tag behind the bytes the probe reads: they are read
+// there, the picture is not, and the record is the bare file's.
+TEST(TaggedFiles, TextsBehindALargeCover)
+{
+    const auto syncSafe = [](size_t n) {
+        std::string out;
+        for (int shift = 21; shift >= 0; shift -= 7)
+            out += static_cast<char>(n >> shift & 0x7F);
+        return out;
+    };
+    const auto frame = [&](const std::string& id, const std::string& data) {
+        return id + syncSafe(data.size()) + std::string(2, '\0') + data;
+    };
+    const std::string cover = frame("APIC", std::string("\0image/jpeg\0\3\0", 15) + std::string(200000, '\xAB'));
+    const std::string texts = frame("TIT2", std::string("\3Nuit d'\xC3\xA9t\xC3\xA9", 13)) + frame("TPE1", std::string("\0Anna", 5));
+    const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-cbr128-stereo-bare.mp3"));
+    for (const std::string& body : {cover + texts, texts + cover, cover + frame("TIT2", std::string("\0A", 2)) + cover + texts})
+    {
+        const std::string tag = std::string("ID3\4\0\0", 6) + syncSafe(body.size()) + body;
+        SCOPED_TRACE(body.size());
+        const Read read = ReadBytes(tag + mp3);
+        EXPECT_NE(std::string::npos, read.tags.find("title="));
+        EXPECT_NE(std::string::npos, read.tags.find("artist=Anna\n")) << read.tags;
+    }
+    const std::string tag = std::string("ID3\4\0\0", 6) + syncSafe(cover.size() + texts.size()) + cover + texts;
+    EXPECT_EQ("title=Nuit d'\xC3\xA9t\xC3\xA9\nartist=Anna\n", ReadBytes(tag + mp3).tags);
+}
+
 // The whole reports of tagged files, byte for byte: -t's text block (in the
 // file's order, common keys under their French labels, others under their
 // own names), and the JSON document with the tracks' languages and titles.

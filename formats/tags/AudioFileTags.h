@@ -21,9 +21,13 @@ public:
     static const uint32_t kMaxApeBytes = 256 * 1024;
 
     // Every ID3v2 tag at the start of the file, from the bytes the probe
-    // read (frames behind the probe's head are not read); a later tag adds
-    // the keys that the ones before it lack.
+    // read; a later tag adds the keys that the ones before it lack. Of a
+    // tag longer than the head (a cover picture ahead of its texts), the
+    // text frames behind the head are read, at most kMaxFrameBehind bytes
+    // each and kMaxBytesBehind in all; the other frames are never read.
     static void ReadLeading(const FileHead& head, TagList& tags);
+    static const uint32_t kMaxFrameBehind = 64 * 1024;
+    static const uint32_t kMaxBytesBehind = 256 * 1024;
     // The APEv2 and ID3v1 tags at the end of [start, end), keys that tags
     // already holds left out.
     static void ReadTrailing(ByteSource& source, uint64_t start, uint64_t end, TagList& tags);

@@ -160,6 +160,25 @@ private:
 };
 }
 
+bool Id3v2Frames::ReadFrameHeader(const unsigned char* h, unsigned version, FrameHeader& frame)
+{
+    const size_t idSize = version == 2 ? 3 : 4;
+    for (size_t i = 0; i < idSize; ++i)
+        if (!IsIdByte(h[i]))
+            return false;
+    frame.id.assign(reinterpret_cast<const char*>(h), idSize);
+    if (version == 2)
+        frame.size = ByteOrder::Be24(h + 3);
+    else if (version == 3)
+        frame.size = ByteOrder::Be32(h + 4);
+    else if ((h[4] | h[5] | h[6] | h[7]) & 0x80)
+        frame.size = ByteOrder::Be32(h + 4);  // written as a plain number by some writers
+    else
+        frame.size = SyncSafe(h + 4);
+    frame.read = frame.id[0] == 'T' || frame.id == "COMM" || frame.id == "COM";
+    return true;
+}
+
 bool Id3v2Frames::Parse(const unsigned char* bytes, size_t size, TagList& tags)
 {
     if (size < Id3v2Tag::kHeaderSize || Id3v2Tag::Length(bytes) == 0)
@@ -200,27 +219,16 @@ bool Id3v2Frames::Parse(const unsigned char* bytes, size_t size, TagList& tags)
 
     FrameReader reader(tags);
     reader.SetLimit(tags.Size() + kMaxTags);
-    const size_t idSize = version == 2 ? 3 : 4;
-    const size_t headerSize = version == 2 ? 6 : 10;
+    const size_t headerSize = HeaderSize(version);
     // Each frame takes its header at least: the loop ends within the body.
     while (at + headerSize <= bodySize && !reader.Full())
     {
         const unsigned char* h = body + at;
-        bool valid = true;
-        for (size_t i = 0; i < idSize; ++i)
-            valid = valid && IsIdByte(h[i]);
-        if (!valid)
+        FrameHeader frame;
+        if (!ReadFrameHeader(h, version, frame))
             break;  // padding, or bytes that are no frame
-        const std::string id(reinterpret_cast<const char*>(h), idSize);
-        uint64_t frameSize;
-        if (version == 2)
-            frameSize = ByteOrder::Be24(h + 3);
-        else if (version == 3)
-            frameSize = ByteOrder::Be32(h + 4);
-        else if ((h[4] | h[5] | h[6] | h[7]) & 0x80)
-            frameSize = ByteOrder::Be32(h + 4);  // written as a plain number by some writers
-        else
-            frameSize = SyncSafe(h + 4);
+        const std::string& id = frame.id;
+        const uint64_t frameSize = frame.size;
         at += headerSize;
         // A frame that claims to reach past the tag ends the frames.
         if (frameSize > bodySize - at)
@@ -260,7 +268,7 @@ bool Id3v2Frames::Parse(const unsigned char* bytes, size_t size, TagList& tags)
             }
         }
         // Only text frames and comments are read: the rest is never copied.
-        if (skip || (id[0] != 'T' && id != "COMM" && id != "COM"))
+        if (skip || !frame.read)
             continue;
         if (frameUnsync)
         {

@@ -2,6 +2,8 @@
 #define VIMETRA_FORMATS_TAGS_ID3V2FRAMES_H
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 class TagList;
 
@@ -29,6 +31,21 @@ public:
     // tag longer than the bytes gives the frames that fit). Adds the frames
     // to tags in their order; false when the bytes open no ID3v2 tag.
     static bool Parse(const unsigned char* bytes, size_t size, TagList& tags);
+
+    // One frame's header, for a reader that walks a tag larger than the
+    // bytes at hand (a cover picture ahead of the texts) and copies only
+    // the frames that Parse reads.
+    struct FrameHeader
+    {
+        std::string id;
+        uint64_t size = 0;  // of the data behind the header
+        bool read = false;  // a text or comment frame, which Parse reads
+    };
+    // 6 bytes for version 2, 10 for 3 and 4.
+    static size_t HeaderSize(unsigned version) { return version == 2 ? 6 : 10; }
+    // The header at h (HeaderSize bytes); false when the bytes are no frame
+    // (padding, or whatever follows the frames).
+    static bool ReadFrameHeader(const unsigned char* h, unsigned version, FrameHeader& frame);
 };
 
 #endif
