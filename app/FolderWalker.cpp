@@ -138,6 +138,8 @@ void FolderWalker::Run(const std::string& given, bool descend)
     // Reported paths hold no "." or ".." ("-r ." and "-r .." included), and
     // "/." is the root that is never walked.
     // A path without such pieces stays as given, its separators included.
+    if (stopped)
+        return;
     const std::string ended = given + "/";
     const bool dots = ended.find("/./") != std::string::npos || ended.find("/../") != std::string::npos;
     const std::string absolute = dots ? Lexical(given) : given;
@@ -183,12 +185,11 @@ void FolderWalker::Run(const std::string& given, bool descend)
 void FolderWalker::Walk(int parent, const std::string& name)
 {
     entered.clear();
-    visited.clear();
     if (!Enter(parent, name, false))
         return;
     unsigned char type = DT_UNKNOWN;
     std::string entry;
-    while (!folders.empty())
+    while (!folders.empty() && !stopped)
     {
         Folder& folder = folders.back();
         if (!NextEntry(folder, type, entry))
@@ -198,15 +199,21 @@ void FolderWalker::Walk(int parent, const std::string& name)
         }
         if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
             continue;
+        // A file listed as regular is handed over as it is: on a network
+        // file system a stat costs a round trip, and the one who opens the
+        // file learns the same from the open descriptor.
+        if (type == DT_REG)
+        {
+            visit(folder.fd, entry, path + entry);
+            continue;
+        }
         const bool link = type == DT_LNK;
         struct stat status;
         if (::fstatat(folder.fd, entry.c_str(), &status, 0) != 0)
             continue;
         if (S_ISREG(status.st_mode))
         {
-            // Each real file once, under the first path that reached it.
-            if (visited.insert(FolderId(status.st_dev, status.st_ino)).second)
-                visit(folder.fd, entry, path + entry);
+            visit(folder.fd, entry, path + entry);
             continue;
         }
         if (!S_ISDIR(status.st_mode))

@@ -24,7 +24,11 @@
 // remaining entries are given up. Each real folder (device and inode) is
 // entered once per Run, so links that loop or fan out cannot multiply the
 // work. Symbolic links are followed; FIFOs, sockets and devices are passed
-// over by their listed or stat type, never opened.
+// over by their listed or stat type, never opened. An entry listed as a
+// regular file is handed over without a stat (it costs a round trip on a
+// network file system), so a file with two names in the tree is handed
+// over under both: telling them apart by device and inode is for whoever
+// opens them (FileScanner reports each real file of a walk once).
 class FolderWalker
 {
 public:
@@ -41,11 +45,14 @@ public:
 
     // absolute: a path from "/", of any length; trailing '/' are allowed.
     // A regular file is handed over under that path with "." and ".."
-    // resolved. "/" itself ("/.", "/x/..") is never walked. A walk hands
-    // each real file (device and inode) over once, under its first path;
-    // it follows no link into a folder above the walk, into a pseudo file
-    // system (proc, sysfs, devtmpfs, cgroup), or found inside one.
+    // resolved. "/" itself ("/.", "/x/..") is never walked. A walk follows
+    // no link into a folder above the walk, into a pseudo file system
+    // (proc, sysfs, devtmpfs, cgroup), or found inside one.
     void Run(const std::string& absolute, bool descend);
+
+    // Ends the walk: called from the visit callback (or between runs), no
+    // file is handed over after it, and later runs do nothing.
+    void Stop() { stopped = true; }
 
     // "/x/./a/../b/" as "/x/b": the pieces "." and ".." resolved by name.
     static std::string Lexical(const std::string& absolute);
@@ -86,10 +93,10 @@ private:
     const Visit visit;
     const size_t maxOpen;
     size_t held = 0;
+    bool stopped = false;
     std::string path;
     std::vector<Folder> folders;
     std::unordered_set<FolderId, FolderIdHash> entered;
-    std::unordered_set<FolderId, FolderIdHash> visited;  // files handed over
     std::unordered_set<FolderId, FolderIdHash> above;    // the walk's ancestors
 };
 

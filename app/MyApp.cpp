@@ -15,10 +15,10 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
 namespace
 {
-wxString& FileToOpen()
+wxArrayString& FilesToOpen()
 {
-    static wxString path;
-    return path;
+    static wxArrayString paths;
+    return paths;
 }
 }
 
@@ -27,9 +27,9 @@ wxAppConsole* MyApp::Create()
     return new MyApp;
 }
 
-void MyApp::SetFileToOpen(const wxString& path)
+void MyApp::SetFilesToOpen(const wxArrayString& paths)
 {
-    FileToOpen() = path;
+    FilesToOpen() = paths;
 }
 
 void MyApp::UseUserLocale()
@@ -67,9 +67,9 @@ bool MyApp::OnInit()
     MyFrame* frame = new MyFrame(wxS("Vimetra"), this);
     frame->Centre();
     frame->Show(true);
-    // Once the window is on screen, so that the file's scan shows itself.
-    const wxString path = FileToOpen();
-    if (!path.empty())
-        frame->CallAfter([frame, path] { frame->OpenFile(path); });
+    // Once the window is on screen, so that it shows before any file is read.
+    const wxArrayString paths = FilesToOpen();
+    if (!paths.empty())
+        frame->CallAfter([frame, paths] { frame->OpenFiles(paths); });
     return true;
 }

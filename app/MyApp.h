@@ -2,6 +2,7 @@
 #define VIMETRA_APP_MYAPP_H
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 
 // The window face. The command-line face never creates this object (see
 // main.cpp), so that it runs without a display and never starts GTK.
@@ -12,9 +13,9 @@ public:
     // Creates the application object for the toolkit's start-up.
     static wxAppConsole* Create();
 
-    // The file that the window analyses as soon as it is shown ("vimetra
-    // --window FILE", a file manager's "Open with"); empty for none.
-    static void SetFileToOpen(const wxString& path);
+    // The files that the window lists as soon as it is shown ("vimetra
+    // --window FILE...", a file manager's "Open with").
+    static void SetFilesToOpen(const wxArrayString& paths);
 
     // The user's locale, from the environment, for everything but numbers:
     // GTK's dialogs and the toolkit's own messages speak the user's language

@@ -9,16 +9,17 @@
 #include "app/MyApp.h"
 
 // argv is the program's: either the program's name alone, or the name,
-// "--window" and at most one file (further arguments are ignored, as a
-// drop of several files opens the first).
+// "--window" and the files or folders to list.
 extern "C" __attribute__((visibility("default"))) int VimetraRunWindow(int argc, char** argv)
 {
     int toolkitArgc = argc;
     if (argc >= 2 && std::strcmp(argv[1], "--window") == 0)
     {
-        if (argc >= 3)
-            MyApp::SetFileToOpen(FileNameEncoding::FromBytes(argv[2]));
-        // The toolkit sees the program's name only: the file is not for GTK's
+        wxArrayString files;
+        for (int i = 2; i < argc; ++i)
+            files.push_back(FileNameEncoding::FromBytes(argv[i]));
+        MyApp::SetFilesToOpen(files);
+        // The toolkit sees the program's name only: the files are not for GTK's
         // option parser, nor a command line for MyApp::OnInit.
         toolkitArgc = 1;
     }

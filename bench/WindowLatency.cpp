@@ -11,8 +11,8 @@
 //       root window; there is no window manager under Xvfb).
 //   window-latency scan <file>
 //       Builds the main window, drops the file on it and reports the scan
-//       time and the gaps between the event-loop turns (the idle events that
-//       every Yield sends) that happen inside the scan.
+//       time and the gaps between the turns of a 1 ms timer on the event
+//       thread until the result is back (the scan runs on a worker).
 //   window-latency ping <program> [arguments...]
 //       Starts any GTK program, waits for its window, then asks it every
 //       20 ms for a _NET_WM_PING answer (GDK answers it from its main loop,
@@ -36,6 +36,8 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/utils.h>
@@ -312,18 +314,26 @@ int Scan(int argc, char** argv, const char* file)
         wxMilliSleep(2);
     }
 
+    // The window's own event loop runs while the scan does (on a worker
+    // thread); a 1 ms timer on the event thread times its turns until the
+    // result is back.
     std::vector<Clock::time_point> turns;
-    frame->Bind(wxEVT_IDLE, [&](wxIdleEvent& event) {
-        if (frame->IsAnalysing())
-            turns.push_back(Clock::now());
-        event.Skip();
-    });
     wxString* files = new wxString[1];
     files[0] = FileNameEncoding::FromBytes(file);
     wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
     drop.SetEventObject(frame);
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        turns.push_back(Clock::now());
+        if (!frame->IsAnalysing())
+            loop.Exit();
+    });
     const Clock::time_point start = Clock::now();
     frame->GetEventHandler()->ProcessEvent(drop);
+    timer.Start(1);
+    loop.Run();
+    timer.Stop();
     const Clock::time_point end = Clock::now();
 
     std::vector<double> gaps;
@@ -337,7 +347,7 @@ int Scan(int argc, char** argv, const char* file)
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
     const double total = std::chrono::duration<double, std::milli>(end - start).count();
-    std::printf("scan: %.0f ms, %zu event-loop turns, gap median %.1f ms, 99th percentile %.1f ms, "
+    std::printf("scan: %.0f ms, %zu timer turns, gap median %.1f ms, 99th percentile %.1f ms, "
                 "longest %.1f ms\n",
                 total, turns.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back());
     std::printf("title after the scan: %s\n", frame->GetTitle().utf8_string().c_str());

@@ -62,5 +62,6 @@ void CElementaryAudio::Fill(const SyncFrameScan::Count& count, const std::string
     record.seconds = count.Seconds(sampleRate, streamBytes);
     // Whole kbit/s already: in bit/s they round back to themselves.
     record.bitsPerSecond = (nominalKbps != 0 ? nominalKbps : count.AverageKbps(sampleRate, streamBytes)) * 1000.0;
-    record.Fill(*info, type);
+    record.Fill(*info, type, file->Length());
+    AddSurroundingTags(frameStart, streamEnd);
 }

@@ -38,9 +38,15 @@ protected:
     // Read-ahead on (a format about to read the file through) or off.
     void AdviseReadAhead(bool sequential);
     bool Cancelled() const { return cancelled; }
+    // The file's tags that surround its data: every ID3v2 tag at the start
+    // (from the probed head) and the APEv2 and ID3v1 tags at the end of
+    // [dataStart, end), behind what the record's file tags already hold
+    // and without the keys they hold (see AudioFileTags).
+    void AddSurroundingTags(uint64_t dataStart, uint64_t end);
 
     std::unique_ptr<SourceCursor> file;  // over the claimed file, at 0 when Open starts
     CMediaInfo* info;                    // not owned
+    const FileHead* claimed = nullptr;   // the head given to Claim, alive while the analysis runs
 
 private:
     std::atomic<bool> cancelled{false};

@@ -1,5 +1,6 @@
 #include "gui/InfoField.h"
 
+#include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 
 #include "gui/MyFileDropTarget.h"
@@ -40,6 +41,27 @@ InfoField::InfoField(wxWindow* parent, MyFrame* owner, int minChars)
     SetCursor(wxCursor(wxCURSOR_ARROW));
     SetDropTarget(new MyFileDropTarget(owner));
     Bind(wxEVT_SIZE, &InfoField::OnSize, this);
+    Bind(wxEVT_TEXT_COPY, &InfoField::OnCopy, this);
+}
+
+void InfoField::CopyFullText() const
+{
+    if (m_full.empty() || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(m_full));
+    wxTheClipboard->Close();
+}
+
+void InfoField::OnCopy(wxClipboardTextEvent& event)
+{
+    // A part of a text that fits is copied as selected; the shortened text
+    // would give "…" for the middle: the whole text is copied instead.
+    if (GetValue() == m_full)
+    {
+        event.Skip();
+        return;
+    }
+    CopyFullText();
 }
 
 void InfoField::SetText(const wxString& text)

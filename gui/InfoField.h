@@ -9,7 +9,8 @@ class MyFrame;
 // the middle ("/home/…/Vacances 2024/plage.ogm"), so that both ends stay in
 // sight, and the whole text is then its tooltip. Files dropped on it go to
 // the frame: GTK's text entries take every drop over them for their own,
-// even read-only ones, and would refuse files.
+// even read-only ones, and would refuse files. Copying a shortened field
+// copies its whole text.
 class InfoField : public wxTextCtrl
 {
 public:
@@ -20,8 +21,11 @@ public:
     void ClearText();
     // The whole text, shortened or not.
     const wxString& GetFullText() const { return m_full; }
+    // Puts the whole text on the clipboard, never the shortened one.
+    void CopyFullText() const;
 
 private:
+    void OnCopy(wxClipboardTextEvent& event);
     void ShowFitting();
     void OnSize(wxSizeEvent& event);
 

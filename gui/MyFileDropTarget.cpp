@@ -8,12 +8,12 @@ MyFileDropTarget::MyFileDropTarget(MyFrame* owner) : m_owner(owner)
 
 bool MyFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
 {
-    if (files.empty() || m_owner->IsAnalysing())
+    if (files.empty())
         return false;
-    // The analysis runs after the drop has been answered, so that the
-    // program the file came from is not kept waiting by a long scan.
-    const wxString path = files[0];
+    // The files are listed after the drop has been answered, so that the
+    // program they came from is not kept waiting by a folder's walk.
+    const wxArrayString paths = files;
     MyFrame* owner = m_owner;
-    owner->CallAfter([owner, path] { owner->OpenFile(path); });
+    owner->CallAfter([owner, paths] { owner->OpenFiles(paths); });
     return true;
 }

@@ -5,8 +5,8 @@
 
 class MyFrame;
 
-// Opens the first file dropped on a control in the frame, as a drop on the
-// frame itself does; further files are ignored.
+// Lists the files dropped on a control in the frame, as a drop on the frame
+// itself does.
 class MyFileDropTarget : public wxFileDropTarget
 {
 public:

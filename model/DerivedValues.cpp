@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "model/CMediaInfo.h"
 
@@ -20,6 +21,10 @@ std::string DerivedValues::Fixed(double value, int decimals)
 
 float DerivedValues::AspectRatio(const CMediaInfo& info)
 {
+    // A side of 0 is one the file does not give: no ratio (NaN), as for a
+    // height of 0, rather than a picture of ratio 0.
+    if (info.GetWidth() == 0)
+        return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(info.GetWidth()) / static_cast<float>(info.GetHeight());
 }
 

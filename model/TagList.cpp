@@ -20,3 +20,13 @@ std::vector<std::string> TagList::All(const std::string& key) const
     }
     return values;
 }
+
+void TagList::AddOnce(const std::string& key, const std::string& value)
+{
+    if (value.empty())
+        return;
+    for (const Entry& entry : entries)
+        if (entry.first == key && entry.second == value)
+            return;
+    Add(key, value);
+}

@@ -31,6 +31,9 @@ public:
     typedef std::pair<std::string, std::string> Entry;
 
     void Add(const std::string& key, const std::string& value) { entries.emplace_back(key, value); }
+    // Adds a value that is not empty and not there yet under key (a title
+    // that a container repeats in a second place).
+    void AddOnce(const std::string& key, const std::string& value);
     // The first value of key, "" when it has none.
     std::string First(const std::string& key) const;
     // Every value of key, in order.

@@ -1,6 +1,5 @@
 #include "report/IntegrityText.h"
 
-#include <wx/filename.h>
 
 #include "model/DerivedValues.h"
 #include "model/Integrity.h"
@@ -80,16 +79,9 @@ wxString IntegrityText::Describe(const Integrity& integrity, int64_t fileLength)
     return line;
 }
 
-wxString IntegrityText::Describe(const Integrity& integrity, const wxFileName& file)
+wxString IntegrityText::Describe(const Integrity& integrity, const ReportName& file)
 {
     if (integrity.IsWhole())
         return wxString();
-    int64_t length = -1;
-    if (integrity.IsCut())
-    {
-        const wxULongLong size = file.GetSize();
-        if (size != wxInvalidSize)
-            length = static_cast<int64_t>(size.GetValue());
-    }
-    return Describe(integrity, length);
+    return Describe(integrity, integrity.IsCut() ? file.Length() : -1);
 }

@@ -6,8 +6,9 @@
 
 #include <wx/string.h>
 
+#include "report/ReportName.h"
+
 class Integrity;
-class wxFileName;
 
 // The one line that says why a file's values may not be those of a whole
 // file, in the reports' French: each fault the record keeps, in a fixed
@@ -21,7 +22,7 @@ public:
     static wxString Describe(const Integrity& integrity, int64_t fileLength);
     // The same, with the length of the file as it is now (read only for a
     // cut file, where the share missing needs it).
-    static wxString Describe(const Integrity& integrity, const wxFileName& file);
+    static wxString Describe(const Integrity& integrity, const ReportName& file);
 
     // "512 octets", "12.500 Ko", "2.000 Mo": the reports' size style, with
     // units of 1024 and three decimals.

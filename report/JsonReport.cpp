@@ -1,13 +1,10 @@
 #include "report/JsonReport.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
-#include <wx/filename.h>
 
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
@@ -146,17 +143,17 @@ std::string PercentEscaped(const std::string& bytes)
 }
 }
 
-std::string JsonReport(const wxFileName& fileName, const CMediaInfo& info, bool /*tags*/)
+std::string JsonReport(const ReportName& name, const CMediaInfo& info, bool /*tags*/)
 {
     Json file = Json::object();
-    const std::string path = TextEncoding::PathBytes(fileName);
+    const std::string& path = name.Bytes();
     const std::string readable = TextEncoding::Utf8Replacing(path);
     file["path"] = readable;
     if (readable != path)
         file["pathBytes"] = PercentEscaped(path);
-    // The size is the file system's, the record does not hold it.
-    struct stat status;
-    file["size"] = ::stat(path.c_str(), &status) == 0 ? Json(static_cast<int64_t>(status.st_size)) : Json(nullptr);
+    // The record does not hold the size: the file system's, or the source's.
+    const int64_t size = name.Length();
+    file["size"] = size >= 0 ? Json(size) : Json(nullptr);
     file["type"] = Latin1OrNull(info.GetType());
     file["integrity"] = IntegrityOf(info.GetIntegrity());
     file["tags"] = Tags(info.FileTags());

@@ -3,14 +3,15 @@
 
 #include <string>
 
+#include "report/ReportName.h"
+
 class CMediaInfo;
-class wxFileName;
 
 // One file as a JSON object on one line, UTF-8, with everything the record
 // holds: tags, stream languages and titles and the integrity always (the
 // tags flag of the other reports does not apply). Numbers are JSON numbers
 // in seconds, bit/s, Hz and bytes; what is unknown is null. The layout is
 // described by docs/vimetra.schema.json.
-std::string JsonReport(const wxFileName& fileName, const CMediaInfo& info, bool tags);
+std::string JsonReport(const ReportName& name, const CMediaInfo& info, bool tags);
 
 #endif

@@ -4,14 +4,14 @@
 #include "report/TextReport.h"
 #include "report/XmlReport.h"
 
-std::string ReportWriter::Record(const wxFileName& fileName, const CMediaInfo& info, bool isFirst, bool tags) const
+std::string ReportWriter::Record(const ReportName& name, const CMediaInfo& info, bool isFirst, bool tags) const
 {
-    return (isFirst ? first : lead) + record(fileName, info, tags) + separator;
+    return (isFirst ? first : lead) + record(name, info, tags) + separator;
 }
 
-std::string ReportWriter::Document(const wxFileName& fileName, const CMediaInfo& info, bool tags) const
+std::string ReportWriter::Document(const ReportName& name, const CMediaInfo& info, bool tags) const
 {
-    return begin + first + record(fileName, info, tags) + end;
+    return begin + first + record(name, info, tags) + end;
 }
 
 const std::vector<ReportWriter>& ReportWriter::Rows()

@@ -5,7 +5,7 @@
 #include <vector>
 
 class CMediaInfo;
-class wxFileName;
+#include "report/ReportName.h"
 
 // One kind of report output, as a row: what a document holds around its
 // records, and how the window saves it. The command line writes begin, then
@@ -19,7 +19,7 @@ struct ReportWriter
     std::string begin;  // before the first record
     // tags: the file's tags and each track's language and title as well,
     // for the writers that leave them out otherwise.
-    std::string (*record)(const wxFileName& fileName, const CMediaInfo& info, bool tags);
+    std::string (*record)(const ReportName& name, const CMediaInfo& info, bool tags);
     std::string separator;    // after each record, the last one included
     std::string end;          // after the last record
     const char* extension;    // of a saved report, without the dot
@@ -28,9 +28,9 @@ struct ReportWriter
     std::string lead;         // before each record but the first
 
     // One record with what surrounds it in the command line's output.
-    std::string Record(const wxFileName& fileName, const CMediaInfo& info, bool isFirst, bool tags = false) const;
+    std::string Record(const ReportName& name, const CMediaInfo& info, bool isFirst, bool tags = false) const;
     // The whole document of one file, as the window saves it.
-    std::string Document(const wxFileName& fileName, const CMediaInfo& info, bool tags = false) const;
+    std::string Document(const ReportName& name, const CMediaInfo& info, bool tags = false) const;
 
     // Text, XML, then JSON: the order of the save dialog's filters.
     static const std::vector<ReportWriter>& Rows();

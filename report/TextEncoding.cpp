@@ -100,9 +100,26 @@ size_t Utf8SequenceAt(const std::string& s, size_t i, uint32_t& code)
 }
 }
 
+// The toolkit makes its shared converters (wxConvISO8859_1, wxConvLibc) on
+// first use, unguarded: reports written on several threads at once use
+// none of them.
 wxString TextEncoding::FromLatin1(const char* text)
 {
-    return wxString(text, wxConvISO8859_1);
+    // ISO 8859-1 is the first 256 code points, byte for byte.
+    wxString out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        out += wxUniChar(static_cast<unsigned>(*p));
+    return out;
+}
+
+namespace
+{
+// The C library's conversion to the locale's character set: no state.
+const wxMBConv& LocalConverter()
+{
+    static const wxMBConvLibc converter;
+    return converter;
+}
 }
 
 std::string TextEncoding::ToLocal(const wxString& text)
@@ -117,7 +134,7 @@ std::string TextEncoding::ToLocal(const wxString& text)
         return std::string(utf8.data(), utf8.length());
     }
 
-    const wxCharBuffer whole = text.mb_str(wxConvLibc);
+    const wxCharBuffer whole = text.mb_str(LocalConverter());
     if (whole.data() != nullptr && (whole.length() > 0 || text.empty()))
         return std::string(whole.data(), whole.length());
 
@@ -126,7 +143,7 @@ std::string TextEncoding::ToLocal(const wxString& text)
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
         const wxString one(*it);
-        const wxCharBuffer local = one.mb_str(wxConvLibc);
+        const wxCharBuffer local = one.mb_str(LocalConverter());
         if (local.data() != nullptr && local.length() > 0)
             out.append(local.data(), local.length());
         else if (static_cast<wxUniChar>(*it).GetValue() <= 0xFF)

@@ -1,6 +1,5 @@
 #include "report/TextReport.h"
 
-#include <wx/filename.h>
 
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
@@ -120,7 +119,7 @@ std::string TagLines(const TagList& tags, const std::string& eol)
 }
 }
 
-std::string TextReport(const wxFileName& fileName, const CMediaInfo& info, bool tags)
+std::string TextReport(const ReportName& name, const CMediaInfo& info, bool tags)
 {
     const Labels l;
     const std::string tab = "\t";
@@ -128,9 +127,9 @@ std::string TextReport(const wxFileName& fileName, const CMediaInfo& info, bool 
     std::string out;
     out.reserve(1024);
 
-    out += l.file + " " + TextEncoding::PathBytes(fileName) + eol;
+    out += l.file + " " + name.Bytes() + eol;
     out += l.type + " " + LocalFromLatin1(info.GetType()) + eol;
-    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), fileName);
+    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), name);
     if (!integrity.empty())
         out += l.integrity + " " + TextEncoding::ToLocal(integrity) + eol;
     if (tags && !info.FileTags().Empty())

@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "report/ReportName.h"
+
 class CMediaInfo;
-class wxFileName;
 
 // The text report as bytes in the character set of the current LC_CTYPE
 // (UTF-8 under C and POSIX): CRLF line ends, tab-indented values, no line
 // end after the last line.
-std::string TextReport(const wxFileName& fileName, const CMediaInfo& info, bool tags = false);
+std::string TextReport(const ReportName& name, const CMediaInfo& info, bool tags = false);
 
 #endif

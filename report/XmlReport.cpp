@@ -1,6 +1,5 @@
 #include "report/XmlReport.h"
 
-#include <wx/filename.h>
 
 #include "model/CMediaInfo.h"
 #include "model/DerivedValues.h"
@@ -46,14 +45,14 @@ void TagElements(std::string& out, const TagList& tags)
 }
 }
 
-std::string XmlReport(const wxFileName& fileName, const CMediaInfo& info, bool tags)
+std::string XmlReport(const ReportName& name, const CMediaInfo& info, bool tags)
 {
     std::string out;
     out.reserve(1024);
     out += "<fichier>\r\n";
-    Element(out, "\t", "nom", TextEncoding::XmlFromBytes(TextEncoding::PathBytes(fileName)));
+    Element(out, "\t", "nom", TextEncoding::XmlFromBytes(name.Bytes()));
     Element(out, "\t", "type", TextEncoding::XmlFromLatin1(info.GetType()));
-    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), fileName);
+    const wxString integrity = IntegrityText::Describe(info.GetIntegrity(), name);
     if (!integrity.empty())
     {
         const wxScopedCharBuffer utf8 = integrity.utf8_str();

@@ -48,6 +48,11 @@ TEST(AacFixtures, RecordsMatchTheFiles)
     } cases[] = {
         {kStereo, "[AAC LC (0x00FF)] 2ch 48000Hz 65kbps 2s"},
         {"aac/lc-mono-22050-id3.aac", "[AAC LC (0x00FF)] 1ch 22050Hz 26kbps 3s"},
+        // MPEG-2 AAC (ID bit 1): 123 frames of 1024 samples at 96 kHz,
+        // 1.312 s and 131.8 kbit/s (ffprobe estimates 1.349 s and 128.3
+        // kbit/s from the first frames' bitrate; mediainfo gives neither).
+        {"aac/mpeg2-lc-stereo-96000.aac", "[AAC LC (0x00FF)] 2ch 96000Hz 132kbps 1s"},
+        {"aac/main-mono-8000.aac", "[AAC Main (0x00FF)] 1ch 8000Hz 17kbps 3s"},
     };
     for (const auto& c : cases)
     {

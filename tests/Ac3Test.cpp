@@ -33,6 +33,7 @@ TEST(Ac3Fixtures, RecordsMatchTheFiles)
         {"ac3/surround-48000.ac3", "AC-3 Audio", "[AC3 (0x2000)] 6ch 48000Hz 160kbps 1s"},
         {"ac3/stereo-32000.ac3", "AC-3 Audio", "[AC3 (0x2000)] 2ch 32000Hz 32kbps 3s"},
         {"ac3/mono-44100.eac3", "E-AC-3 Audio", "[E-AC-3] 1ch 44100Hz 64kbps 2s"},
+        {"ac3/surround-48000.eac3", "E-AC-3 Audio", "[E-AC-3] 6ch 48000Hz 256kbps 1s"},
     };
     for (const auto& c : cases)
     {

@@ -1,11 +1,13 @@
-// AMR and AMR-WB files, built frame by frame (Debian's ffmpeg has no AMR
-// encoder): the magic, then one header byte a frame whose type gives the
-// frame's size.
+// AMR-NB files from sox's opencore encoder (tests/data/make-amr.sh), and
+// AMR and AMR-WB files built frame by frame (Debian's ffmpeg has no AMR
+// encoder, nothing in Debian encodes AMR-WB): the magic, then one header
+// byte a frame whose type gives the frame's size.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/StreamChecks.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -72,4 +74,53 @@ TEST(Amr, LongFileIsWalkedOverItsFirstMegabyteOnly)
     ASSERT_TRUE(run.recognised);
     EXPECT_EQ(Record("[AMR-NB] 1ch 8000Hz 13kbps 3355443s"), run.Record());
     EXPECT_GT(uint64_t(2) << 20, source.bytesRead);
+}
+
+// sox's files, checked against ffprobe and mediainfo: 2.3, 1.7 and 3.6 s
+// (mediainfo; ffprobe 2.374 s for the first, from its first frames'
+// bitrate), 8000 Hz mono, and the file's rate over its frames: 12.8, 5.2
+// and 8.0 kbit/s (mediainfo; ffprobe 12.4, 5.2, 8.0), here in whole kbit/s.
+// Cut anywhere, each keeps its rate and channels and lasts no longer;
+// flipped in its first frames, what is still recognised is still AMR.
+TEST(Amr, SoxFiles)
+{
+    const struct
+    {
+        const char* file;
+        const char* audio;
+    } cases[] = {
+        {"amr/sox-mr122-2300ms.amr", "[AMR-NB] 1ch 8000Hz 13kbps 2s"},
+        {"amr/sox-mr475-1700ms.amr", "[AMR-NB] 1ch 8000Hz 5kbps 2s"},
+        {"amr/sox-mr795-3600ms.amr", "[AMR-NB] 1ch 8000Hz 8kbps 4s"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        bool recognised = false;
+        EXPECT_EQ(Record(c.audio), StreamChecks::FixtureRecord(c.file, recognised));
+        EXPECT_TRUE(recognised);
+        const std::string bytes = TestFiles::ReadFile(TestFiles::Data(c.file));
+        const StreamChecks::Outcome whole = StreamChecks::Run(bytes);
+        for (size_t n = 0; n < bytes.size(); ++n)
+        {
+            const StreamChecks::Outcome cut = StreamChecks::Run(bytes.substr(0, n));
+            // The magic alone is an AMR file of no frames.
+            ASSERT_EQ(n >= 6, cut.recognised) << "cut at " << n;
+            if (!cut.recognised)
+                continue;
+            EXPECT_STREQ("AMR Audio", cut.info->GetType()) << "cut at " << n;
+            EXPECT_EQ(8000u, cut.info->GetAudioSampleRate(0)) << "cut at " << n;
+            EXPECT_EQ(1u, cut.info->GetAudioChannels(0)) << "cut at " << n;
+            EXPECT_LE(cut.info->GetAudioDuration(0), whole.info->GetAudioDuration(0)) << "cut at " << n;
+        }
+        const size_t recognised_flips =
+            StreamChecks::FlipEachByte(bytes, 200, [](size_t at, const StreamChecks::Outcome& run) {
+                EXPECT_STREQ("AMR Audio", run.info->GetType()) << "flipped at " << at;
+                ASSERT_EQ(1u, run.info->GetAudioTrackCount()) << "flipped at " << at;
+                // One byte a frame of 20 ms at the least: no longer than that.
+                EXPECT_GE(8u, run.info->GetAudioDuration(0)) << "flipped at " << at;
+            });
+        // The magic's bytes refuse the file, any other may change.
+        EXPECT_EQ(200u - 6u, recognised_flips);
+    }
 }

@@ -18,6 +18,7 @@
 
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
+#include "tests/TagChecks.h"
 #include "app/FileNameEncoding.h"
 #include "formats/asf/CAsf.h"
 #include "model/CMediaInfo.h"
@@ -63,10 +64,13 @@ std::string Object(const std::string& id, const std::string& data)
 
 // File Properties: play duration in 100 ns units, preroll in ms, fixed
 // packet size.
+// The file size is that of the whole file the header was cut from: its
+// data packets and room for the header and an index.
 std::string FileProperties(uint64_t play, uint64_t preroll, uint32_t flags = 2, uint64_t packets = 1000,
                            uint32_t packetSize = 3200)
 {
-    return Object(kFilePropertiesId, std::string(16, '\x11') + Le64(0) + Le64(0) + Le64(packets) + Le64(play) +
+    const uint64_t whole = packets * packetSize + 65536;
+    return Object(kFilePropertiesId, std::string(16, '\x11') + Le64(whole) + Le64(0) + Le64(packets) + Le64(play) +
                                          Le64(play) + Le64(preroll) + Le32(flags) + Le32(packetSize) +
                                          Le32(packetSize) + Le32(500000));
 }
@@ -547,6 +551,35 @@ TEST(AsfDamage, FlippedHeaderBytes)
     EXPECT_GT(659u, recognised);
 }
 
+// The File Properties' file size, its data packets and the bytes present
+// are the witnesses of how long the file can last. The fixture's play
+// duration set to 100 h: with a packet count that the file size cannot hold
+// (2^40 packets of 3200 bytes in 10401 bytes), neither speaks for the 100 h
+// and the length is not known; cut after its header, the fixture is marked
+// cut and keeps the durations of the whole.
+TEST(AsfDamage, PacketsTheFileSizeCannotHoldAreNoWitness)
+{
+    const std::string bytes = TestFiles::ReadFile(TestFiles::Data("asf/wmv2-wmav2.wmv"));
+    const size_t properties = 30 + 24;  // the File Properties object's data
+    ASSERT_EQ(Le64(bytes.size()), bytes.substr(properties + 16, 8));
+    std::string damaged = bytes;
+    damaged.replace(properties + 32, 8, Le64(uint64_t(1) << 40));
+    damaged.replace(properties + 40, 8, Le64(uint64_t(100) * 3600 * 10000000 + 31000000));
+    const ScratchFile file("packets.wmv", damaged);
+    const TestFiles::CheckedRun run = TestFiles::CheckFormat<CAsf>(file.path);
+    EXPECT_TRUE(run.analysed);
+    EXPECT_EQ(1u, run.info->GetDuration()) << run.record;  // there, length not known
+    EXPECT_EQ(0u, run.info->GetAudioDuration(0)) << run.record;
+    EXPECT_TRUE(run.info->GetIntegrity().IsDamaged());
+    EXPECT_FALSE(run.info->GetIntegrity().IsCut());
+
+    const ScratchFile cut("cut.wmv", bytes.substr(0, 5000));
+    const TestFiles::CheckedRun part = TestFiles::CheckFormat<CAsf>(cut.path);
+    EXPECT_EQ(RunAsfFile(TestFiles::Data("asf/wmv2-wmav2.wmv")).record, part.record);
+    EXPECT_TRUE(part.info->GetIntegrity().IsCut());
+    EXPECT_EQ(bytes.size() - 5000, part.info->GetIntegrity().BytesMissing());
+}
+
 TEST(AsfDamage, FileLargerThanFourGiBReadsTheHeaderOnly)
 {
     // The fixture's header, then a Data object of 5 GiB, a hole in a
@@ -568,4 +601,108 @@ TEST(AsfDamage, FileLargerThanFourGiBReadsTheHeaderOnly)
     EXPECT_TRUE(big.analysed);
     const ScratchFile small("small.wmv", bytes);
     EXPECT_EQ(RunAsfFile(small.path).record, big.record);
+}
+
+// ---- tags ----
+
+namespace
+{
+const std::string kExtendedContentId = Guid("D2D0A440-E307-11D2-97F0-00A0C95EA850");
+const std::string kLanguageListId = Guid("7C4346A9-EFE0-4BFC-B229-393EDE415C85");
+
+std::string Utf16(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii)
+        out += Le16(static_cast<uint16_t>(static_cast<unsigned char>(c)));
+    return out + Le16(0);
+}
+
+std::string ContentDescription(const std::string& title, const std::string& author, int extraLength = 0)
+{
+    return Object(kContentDescriptionId, Le16(static_cast<uint16_t>(title.size() + extraLength)) +
+                                             Le16(static_cast<uint16_t>(author.size())) + Le16(0) + Le16(0) +
+                                             Le16(0) + title + author);
+}
+
+std::string Descriptor(const std::string& name, uint16_t type, const std::string& value)
+{
+    const std::string bytes = Utf16(name);
+    return Le16(static_cast<uint16_t>(bytes.size())) + bytes + Le16(type) + Le16(static_cast<uint16_t>(value.size())) +
+           value;
+}
+
+std::string Lines(const TagList& tags)
+{
+    std::string out;
+    for (const TagList::Entry& entry : tags.Entries())
+        out += (out.empty() ? "" : " | ") + entry.first + "=" + entry.second;
+    return out;
+}
+}
+
+// The descriptions and what hostile ones give: the streams as they are,
+// the texts that lie within their object, valid reports.
+TEST(AsfTags, HostileDescriptions)
+{
+    const std::string album = Object(kExtendedContentId, Le16(1) + Descriptor("WM/AlbumTitle", 0, Utf16("Album")));
+    std::string many = Le16(65535);
+    for (int i = 0; i < 65535; ++i)
+        many += Descriptor("c", 3, Le32(static_cast<uint32_t>(i)));
+    struct Case
+    {
+        const char* what;
+        std::string objects;
+        const char* tags;
+    };
+    const Case cases[] = {
+        {"plain", ContentDescription(Utf16("Titre"), Utf16("Anna")) + album,
+         "title=Titre | artist=Anna | album=Album"},
+        {"lengths past the object", ContentDescription(Utf16("Titre"), Utf16("Anna"), 5000) + album, "album=Album"},
+        {"odd lengths and lone surrogates",
+         ContentDescription(Le16(0xD800) + Utf16("a") + "x", Le16('A') + Le16(0xDC00) + Le16(0)),
+         "title=\xEF\xBF\xBD" "a | artist=A\xEF\xBF\xBD"},
+        {"a descriptor past the object", Object(kExtendedContentId, Le16(2) + Descriptor("WM/Genre", 0, Utf16("Jazz")) +
+                                                                       Le16(400) + "WM"),
+         "genre=Jazz"},
+        {"a count of 65535 with one descriptor", Object(kExtendedContentId, Le16(65535) + Descriptor("WM/Year", 0, Utf16("1999"))),
+         "date=1999"},
+    };
+    for (const Case& c : cases)
+    {
+        bool recognised = false;
+        const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(Asf(kSixtySeconds + kWma2 + c.objects), recognised);
+        ASSERT_TRUE(recognised) << c.what;
+        EXPECT_EQ(1u, info->GetAudioTrackCount()) << c.what;
+        EXPECT_EQ(c.tags, Lines(info->FileTags())) << c.what;
+        TagChecks::ExpectValidReports(*info, c.what);
+    }
+
+    // 65535 descriptors: the budget's first ones.
+    bool recognised = false;
+    const std::unique_ptr<CMediaInfo> info =
+        TagChecks::Analyse(Asf(kSixtySeconds + kWma2 + Object(kExtendedContentId, many)), recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_EQ(TagBudget::kItems, info->FileTags().Size());
+    TagChecks::ExpectValidReports(*info, "65535 descriptors");
+}
+
+// Each stream's language: its Extended Stream Properties' index into the
+// Language List; an index past the list is none.
+TEST(AsfTags, StreamLanguages)
+{
+    const std::string list = Object(kLanguageListId, Le16(2) + '\x06' + Utf16("fr") + '\x0C' + Utf16("en-us"));
+    auto extended = [](uint16_t number, uint16_t language) {
+        return Object(kExtendedStreamId, Le64(0) + Le64(0) + Le32(2000000) + std::string(28, '\0') + Le16(number) +
+                                             Le16(language) + Le64(400000) + Le16(0) + Le16(0));
+    };
+    const std::string objects = kSixtySeconds + kWmv3 + kWma2 + AudioStream(3, 0x0161, 2, 44100, 16000) +
+                                HeaderExtension(list + extended(1, 1) + extended(2, 0) + extended(3, 7));
+    bool recognised = false;
+    const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(Asf(objects), recognised);
+    ASSERT_TRUE(recognised);
+    ASSERT_EQ(2u, info->GetAudioTrackCount());
+    EXPECT_EQ("en-us", info->VideoDetails().language);
+    EXPECT_EQ("fr", info->AudioDetails(0)->language);
+    EXPECT_EQ("", info->AudioDetails(1)->language);
 }

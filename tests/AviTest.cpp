@@ -553,6 +553,11 @@ TEST(AviAnalyse, RoundingAndDegenerateNumbers)
          10000000,
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1333 subtitles=0\n"
          "audio=[PCM (0x0001)] 2ch 48000Hz 0kbps 1s"},
+        // A sample rate no audio has (the field overwritten): not known.
+        {"sample rate beyond 50 MHz", 40000, 1500, kXvid + AudioStream(1, 2, 0xFFFFFFFF, 16000, 1, 48000, 48000),
+         10000000,
+         "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=1205 subtitles=0\n"
+         "audio=[PCM (0x0001)] 2ch 0Hz 128kbps 1s"},
         {"audio equal to the total", 40000, 1500, kXvid + AudioStream(1, 2, 48000, 166625, 1, 48000, 48000),
          10000000,
          "type=AVI Video duration=60 640x480 fps=25.000 codec=[XviD (4CC : XVID)] video=0 subtitles=0\n"

@@ -46,24 +46,36 @@ TEST(BlockCache, ReadsWhatTheSourceHoldsWithFewRequests)
     BlockCache cache(memory);
     ASSERT_EQ(FileHead::kProbeLength, cache.Head(FileHead::kProbeLength).size);
     EXPECT_EQ(1u, memory.Requests());
+    // The head holds a block more than the probe asked for; the tail is
+    // the last 64 KiB.
+    const uint64_t headEnd = FileHead::kProbeLength + BlockCache::kBlockSize;
+    const uint64_t tailStart = bytes.size() - BlockCache::kTailSize;
 
     const struct
     {
         uint64_t offset;
         size_t length;
+        uint64_t prefetch;       // a Prefetch of this many bytes at offset first
         uint64_t requestsAfter;  // counted from the start
     } reads[] = {
-        {0, 16, 1},                                  // in the head
-        {65530, 12, 2},                              // across the head's end: one block
-        {65540, 100, 2},                             // in that block
-        {199990, 20, 3},                             // the end: a block that ends there
-        {199000, 900, 3},                            // backwards, still in it
-        {100000, 40000, 4},                          // a long read goes as it is
-        {199999, 5, 4},                              // one byte left
-        {200000, 5, 4},                              // past the end: nothing, no request
+        {0, 16, 0, 1},                             // in the head
+        {65530, 12, 0, 1},                         // past the probe's bytes, still in the head
+        {headEnd - 10, 20, 0, 2},                  // across the head's end: one block
+        {headEnd + 10, 100, 0, 2},                 // in that block
+        {199990, 20, 0, 3},                        // the end: the whole tail
+        {tailStart, 30000, 0, 3},                  // a long read inside it
+        {199000, 900, 0, 3},                       // backwards, still in it
+        {100000, 30000, 0, 4},                     // a long read elsewhere goes as it is
+        {100000, 16, 30000, 5},                    // a span announced: one request
+        {129990, 10, 0, 5},                        // its last bytes
+        {110000, 100, 20000, 5},                   // announced again inside it: nothing read
+        {199999, 5, 0, 5},                         // one byte left
+        {200000, 5, 0, 5},                         // past the end: nothing, no request
     };
     for (const auto& r : reads)
     {
+        if (r.prefetch != 0)
+            cache.Prefetch(r.offset, r.prefetch);
         const size_t expected = r.offset >= bytes.size() ? 0 : std::min<size_t>(r.length, bytes.size() - r.offset);
         EXPECT_EQ(bytes.substr(std::min<size_t>(r.offset, bytes.size()), expected), ReadThrough(cache, r.offset, r.length))
             << "at " << r.offset;
@@ -132,10 +144,26 @@ Traced TraceProgram(const std::string& path)
     std::string fd;  // the descriptor of the file while it is open
     // The program may open the file by a name relative to its folder.
     const std::string base = path.substr(path.rfind('/') + 1);
+    // A call that another thread's call interrupts comes in two lines, by
+    // thread: "openat(... <unfinished ...>", then "<... openat resumed>) = 5".
+    std::map<std::string, std::string> unfinished;
     while (std::getline(in, line))
     {
         const size_t call = line.find_first_not_of("0123456789 ");
-        const std::string text = call == std::string::npos ? line : line.substr(call);
+        const std::string thread = line.substr(0, line.find(' '));
+        std::string text = call == std::string::npos ? line : line.substr(call);
+        const std::string cut = " <unfinished ...>";
+        if (text.size() >= cut.size() && text.compare(text.size() - cut.size(), cut.size(), cut) == 0)
+        {
+            unfinished[thread] = text.substr(0, text.size() - cut.size());
+            continue;
+        }
+        const size_t resumed = text.find(" resumed>");
+        if (text.compare(0, 5, "<... ") == 0 && resumed != std::string::npos)
+        {
+            text = unfinished[thread] + text.substr(resumed + 9);
+            unfinished.erase(thread);
+        }
         if ((text.compare(0, 5, "open(") == 0 || text.compare(0, 7, "openat(") == 0) &&
             (text.find("\"" + base + "\"") != std::string::npos ||
              text.find("/" + base + "\"") != std::string::npos))
@@ -164,14 +192,67 @@ bool HaveStrace()
 }
 }
 
+namespace
+{
+// An ISO file of top-level boxes ftyp, free, mdat, moov (in that order)
+// with the media data grown by padding zero bytes at its end, and a free
+// box of spacing bytes put in front of every child of moov but the first.
+// The samples' offsets point into mdat, which does not move.
+std::string MovieBehind(const std::string& file, uint32_t padding, uint32_t spacing)
+{
+    const auto be32 = [](const std::string& s, size_t at) {
+        return ByteOrder::Be32(reinterpret_cast<const unsigned char*>(&s[at]));
+    };
+    const auto sized = [](uint32_t size, const std::string& type) {
+        std::string box;
+        for (int shift : {24, 16, 8, 0})
+            box += static_cast<char>((size >> shift) & 0xFF);
+        return box + type;
+    };
+    std::string out;
+    for (size_t at = 0; at + 8 <= file.size();)
+    {
+        const uint32_t size = be32(file, at);
+        const std::string type = file.substr(at + 4, 4);
+        if (size < 8 || at + size > file.size())
+            break;
+        if (type == "mdat")
+        {
+            out += sized(size + padding, "mdat") + file.substr(at + 8, size - 8) + std::string(padding, '\0');
+        }
+        else if (type == "moov")
+        {
+            std::string children;
+            for (size_t child = at + 8; child + 8 <= at + size;)
+            {
+                const uint32_t length = be32(file, child);
+                if (length < 8)
+                    break;
+                if (child != at + 8 && spacing != 0)
+                    children += sized(spacing, "free") + std::string(spacing - 8, '\0');
+                children += file.substr(child, length);
+                child += length;
+            }
+            out += sized(static_cast<uint32_t>(children.size() + 8), "moov") + children;
+        }
+        else
+        {
+            out += file.substr(at, size);
+        }
+        at += size;
+    }
+    return out;
+}
+}
+
 TEST(Probe, EachFileOpenedOnceAndReadInFewRequests)
 {
     if (!HaveStrace())
         GTEST_SKIP() << "strace is not installed";
     // Files larger than the probe's head, so that the reads behind it count:
     // an MP3 with an Info tag and an ID3v1 tag, a FLAC and a WAVE padded
-    // with audio, an MP4 as written. (A tagless MP3 takes one read more: its
-    // frames are walked to tell a constant bitrate from a varying one.)
+    // with audio, MP4 files as written. (A tagless MP3 takes one read more:
+    // its frames are walked to tell a constant bitrate from a varying one.)
     const std::string dir = TestFiles::TempDir();
     const std::string mp3 = TestFiles::ReadFile(TestFiles::Data("mp3/l3-cbr96-info.mp3"));
     // Copies of one lame file behind one another, the first Info tag's
@@ -198,16 +279,27 @@ TEST(Probe, EachFileOpenedOnceAndReadInFewRequests)
     const std::string wave = TestFiles::ReadFile(TestFiles::Data("wave/sox-s16-stereo-22050.wav"));
     TestFiles::WriteFile(dir + "/long.wav", wave + std::string(300000, '\0'));
 
+    // An MP4 as most writers leave it, the movie box behind 1 MiB of media,
+    // and one whose movie box is larger than the file's tail: 100 KiB free
+    // boxes between its children (which every reader passes over).
+    const std::string mp4 = TestFiles::ReadFile(TestFiles::Data("iso/h264-aac.mp4"));
+    TestFiles::WriteFile(dir + "/moov-last.mp4", MovieBehind(mp4, 1 << 20, 0));
+    TestFiles::WriteFile(dir + "/long-moov.mp4", MovieBehind(mp4, 1 << 20, 100 << 10));
+
+    // Head: the probe's bytes and a block, one read; tail: the last 64 KiB,
+    // one read.
     const struct
     {
         std::string path;
         int maxReads;
     } files[] = {
-        {dir + "/long.mp3", 3},
-        {dir + "/long.flac", 3},
-        {dir + "/long.wav", 3},
-        {TestFiles::Data("mp3/l3-vbr-stereo-id3v2.mp3"), 3},
-        {TestFiles::Data("iso/h264-aac.mp4"), 8},
+        {dir + "/long.mp3", 2},                                // head, tail (Info tag, ID3v1)
+        {dir + "/long.flac", 2},                               // head, tail (tags, trailing zeros)
+        {dir + "/long.wav", 1},                                // head
+        {TestFiles::Data("mp3/l3-vbr-stereo-id3v2.mp3"), 1},   // the whole file in the head
+        {TestFiles::Data("iso/h264-aac.mp4"), 1},              // the same
+        {dir + "/moov-last.mp4", 2},                           // head, tail (moov)
+        {dir + "/long-moov.mp4", 3},                           // head, moov's header, the whole moov
     };
     for (const auto& f : files)
     {

@@ -38,7 +38,9 @@ const std::string Usage = "Utilisation :\n"
                           "    -x    --xml       Sortie au format XML au lieu de TXT\n"
                           "    -j    --json      Sortie au format JSON au lieu de TXT\n"
                           "    -t    --tags      Ajoute les tags, la langue et le titre des pistes\n"
-                          "    -r                Mode r\xC3\xA9" "cursif\n\n";
+                          "    -r                Mode r\xC3\xA9" "cursif\n"
+                          "    -J N  --jobs N    Analyse N fichiers \xC3\xA0 la fois (par d\xC3\xA9" "faut 16 sur un\n"
+                          "                      partage r\xC3\xA9seau, un par processeur sur un disque local)\n\n";
 const std::string Prolog = "<?xml version=\"1.0\"?>\n<vimetra>\n";
 const std::string Close = "</vimetra>\n";
 const std::string Separator = "\n\n-----\n\n";
@@ -596,7 +598,9 @@ TEST(CommandLine, CharacterSetOfLabelsAndUsage)
     // A locale that names its character set gets that one.
     const std::vector<std::string> latin1 = {"LC_ALL=fr_FR.ISO-8859-1"};
     std::string usage = UsageFor(VIMETRA_PROGRAM);
-    usage.replace(usage.find("\xC3\xA9"), 2, "\xE9");
+    for (const auto& letter : {std::make_pair("\xC3\xA9", "\xE9"), std::make_pair("\xC3\xA0", "\xE0")})
+        for (size_t at; (at = usage.find(letter.first)) != std::string::npos;)
+            usage.replace(at, 2, letter.second);
     EXPECT_EQ(usage, TestFiles::RunProgram({"-h"}, latin1).err);
     EXPECT_NE(std::string::npos, TestFiles::RunProgram({file}, latin1).out.find("\tDur\xE9" "e : 0 h 0 min 10 s\r\n"));
 }

@@ -4,10 +4,12 @@
 // bytes with the same durations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/ByteString.h"
 #include "tests/SingleStreamAudio.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -23,10 +25,12 @@ std::string Dsd(const std::string& track)
     return SingleStreamAudio::Record("DSD Audio", track);
 }
 
-// DSF: "DSD " and "fmt " chunks, then a "data" chunk of dataBytes.
+// DSF: "DSD " and "fmt " chunks, then a "data" chunk of dataBytes; the
+// chunks declare the sound of samples (a file cut behind dataBytes when
+// they hold less).
 std::string Dsf(uint32_t channels, uint32_t rate, uint64_t samples, size_t dataBytes = 4096)
 {
-    const uint64_t total = 28 + 52 + 12 + dataBytes;
+    const uint64_t total = 28 + 52 + 12 + std::max<uint64_t>(dataBytes, samples * channels / 8);
     // Channel type 1 is mono, 2 stereo.
     return "DSD " + Le64(28) + Le64(total) + Le64(0) + "fmt " + Le64(52) + Le32(1) + Le32(0) +
            Le32(channels == 1 ? 1 : 2) + Le32(channels) + Le32(rate) + Le32(1) + Le64(samples) + Le32(4096) + Le32(0) + "data" +
@@ -98,12 +102,50 @@ TEST(Dsd, Files)
         {"DST without frame rate", Dst(3, 0), "audio=[DST (DSD64)] 2ch 2822400Hz 0kbps 0s"},
         {"DSF without channels", Dsf(0, 2822400, 1411200), nullptr},
         {"DSF without rate", Dsf(2, 0, 1411200), nullptr},
+        // Rates and channels no DSD stream has (damaged fields): below 1 MHz,
+        // above 50 MHz, more than 1 Gbit/s in all.
+        {"DSF at 128 Hz", Dsf(2, 128, 1411200), nullptr},
+        {"DSF at 2^31 Hz", Dsf(2, 0x80000000u, 1411200), nullptr},
+        {"DSDIFF of 65535 channels", Dsdiff(2822400, 65535, 4096), nullptr},
+        // A sample count that the declared file cannot hold: the data
+        // chunk's 4096 bytes of 2 channels (16384 samples) tell it.
+        {"DSF count past its data", Dsf(2, 2822400, 1411200).replace(12, 8, Le64(28 + 52 + 12 + 4096)),
+         "audio=[DSD (DSD64)] 2ch 2822400Hz 5645kbps 0s"},
         {"DSF fmt cut", Dsf(2, 2822400, 1411200).substr(0, 79), nullptr},
         {"DSDIFF without properties", Form(kVersion + Chunk("DSD ", "iiii")), nullptr},
         {"DSDIFF without rate", Form(Chunk("PROP", "SND " + Chunk("CHNL", Be16(2)))), nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.track != nullptr ? Dsd(c.track) : "", Analyse(c.bytes)) << c.what;
+}
+
+// DSF and DSDIFF as wvunpack writes them (tests/data/make-dsd.sh), checked
+// against ffprobe and mediainfo: 0.104 s and 0.029 s (both), 1 and 2
+// channels, 2822400 and 5644800 Hz (mediainfo; ffprobe 352800 and 705600,
+// the rate in bytes); the bitrate is the rate times the channels (2822.4
+// and 11289.6 kbit/s, ffprobe the same, mediainfo the same within 0.5 %).
+TEST(Dsd, WvunpackFiles)
+{
+    struct Case
+    {
+        const char* file;
+        const char* track;
+    };
+    const Case cases[] = {
+        {"dsd/wvunpack-dsd64-mono.dsf", "audio=[DSD (DSD64)] 1ch 2822400Hz 2822kbps 0s"},
+        {"dsd/wvunpack-dsd64-mono.dff", "audio=[DSD (DSD64)] 1ch 2822400Hz 2822kbps 0s"},
+        {"dsd/wvunpack-dsd128-stereo.dff", "audio=[DSD (DSD128)] 2ch 5644800Hz 11290kbps 0s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dsd(c.track), SingleStreamAudio::AnalyseFixture(c.file)) << c.file;
+    // Cut anywhere behind the headers, the values stay; flipped, what is
+    // still recognised is still DSD.
+    for (const Case& c : cases)
+    {
+        const std::string bytes = TestFiles::ReadFile(TestFiles::Data(c.file));
+        EXPECT_GT(200u, SingleStreamAudio::CheckCuts(bytes, c.file));
+        EXPECT_LT(0u, SingleStreamAudio::CheckFlips(bytes, 200, c.file));
+    }
 }
 
 // DSDIFF's chunk walk: sound data before the properties, sizes past the

@@ -36,6 +36,7 @@ TEST(DtsFixtures, RecordsMatchTheFiles)
     } cases[] = {
         {"dts/mono-32000.dts", "[DTS (Dolby) (0x2001)] 1ch 32000Hz 96kbps 1s"},
         {"dts/surround-48000.dts", "[DTS (Dolby) (0x2001)] 6ch 48000Hz 768kbps 0s"},
+        {"dts/stereo-44100.dts", "[DTS (Dolby) (0x2001)] 2ch 44100Hz 320kbps 0s"},
     };
     for (const auto& c : cases)
     {

@@ -54,12 +54,18 @@ const std::string kNoVideo = "duration=0 0x0 fps=0.000 codec=[] video=0 subtitle
 
 // Checked against ffprobe and mediainfo. Durations are onMetaData's (ffprobe
 // 2.05, 1.543, 1.008, 1.0, 2.523, 2.0, 0.5 s), or the last tag's time
-// without it (0.983 s). Data rates are onMetaData's kbit/s of 1024 bits,
-// as ffmpeg writes and ffprobe reads them (mediainfo counts 1000 bits: 31.25
-// kbit/s where both others say 32). The rates are the codecs' own: AAC's
+// without it (0.983 s), the frame rate then H.264's timing information
+// (25 fps, as ffprobe says; mediainfo gives none). Data rates are
+// onMetaData's kbit/s of 1024 bits, as ffmpeg writes and ffprobe reads
+// them (mediainfo counts 1000 bits: 31.25 kbit/s where both others say 32). The rates are the codecs' own: AAC's
 // config (mediainfo says 2 channels for mono AAC, from the tag's sound type,
 // which AAC always sets), Nellymoser's and Speex's fixed 16 kHz (mediainfo
 // 5.5 and 11.025 kHz, from the tag's rate code, which those codecs ignore).
+// Where ffmpeg's metadata states what its encoder ignored, both peers repeat
+// it and the record does not: Nellymoser is 2 bits a sample (the file holds
+// 4032 bytes of it in 1.008 s: 32 kbit/s, not the 128 of onMetaData), and a
+// screen video of 200 kbit/s cannot fit in a file of 32 kbit/s (4000 bytes
+// in 1 s), so the file's rate stands in for it.
 TEST(FlvFixtures, RecordsMatchTheFiles)
 {
     const struct
@@ -74,13 +80,13 @@ TEST(FlvFixtures, RecordsMatchTheFiles)
          "type=FLV Video duration=2 64x48 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=50 subtitles=0\n"
          "audio=[AAC LC (0x00FF)] 2ch 44100Hz 32kbps 2s"},
         {"h264-aac-no-metadata.flv",
-         "type=FLV Video duration=1 70x38 fps=nan codec=[H.264/AVC (4CC : avc1)] video=0 subtitles=0\n"
+         "type=FLV Video duration=1 70x38 fps=25.000 codec=[H.264/AVC (4CC : avc1)] video=0 subtitles=0\n"
          "audio=[AAC LC (0x00FF)] 2ch 44100Hz 0kbps 1s"},
         {"flv1-nellymoser.flv",
          "type=FLV Video duration=1 64x48 fps=10.000 codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=30 "
-         "subtitles=0\naudio=[Nellymoser] 1ch 16000Hz 128kbps 1s"},
+         "subtitles=0\naudio=[Nellymoser] 1ch 16000Hz 32kbps 1s"},
         {"screen.flv",
-         "type=FLV Video duration=1 64x48 fps=10.000 codec=[Flash Screen Video (4CC : FSV1)] video=200 subtitles=0"},
+         "type=FLV Video duration=1 64x48 fps=10.000 codec=[Flash Screen Video (4CC : FSV1)] video=32 subtitles=0"},
         {"aac-mono.flv", "type=FLV Audio " + kNoVideo + "\naudio=[AAC LC (0x00FF)] 1ch 44100Hz 32kbps 3s"},
         {"speex.flv", "type=FLV Audio " + kNoVideo + "\naudio=[Speex (0xA109)] 1ch 16000Hz 28kbps 2s"},
         {"pcm.flv", "type=FLV Audio " + kNoVideo + "\naudio=[PCM (0x0001)] 1ch 11025Hz 176kbps 1s"},
@@ -158,15 +164,22 @@ TEST(FlvMetaData, ValuesAmongEveryKindOfAmfValue)
 TEST(FlvTags, DurationFromTheLastTagsTime)
 {
     // No onMetaData: H.263 video tags (a 64x48 picture header), the last
-    // at 61.4 s, then a script tag that closes the file.
-    const std::string picture("\x12\x00\x00\x80\x00\x20\x18\x00", 8);
+    // at 61.4 s, then a script tag that closes the file. The pictures
+    // carry bytes enough to last that long at the lowest rate believed.
+    const std::string picture = std::string("\x12\x00\x00\x80\x00\x20\x18\x00", 8) + std::string(100, '\0');
     const std::string video = Tag(9, 0, picture) + Tag(9, 40, picture) + Tag(9, 61400, picture);
     const std::string closing = Tag(18, 61500, Text("onLastSecond"));
     const std::string expected =
         "type=FLV Video duration=61 64x48 fps=nan codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=0 subtitles=0";
     EXPECT_EQ(expected, StreamChecks::Run(kHeader + video + closing).Record());
-    // A timestamp past 2^24 ms keeps its extended byte: 5 hours.
+    // A timestamp past 2^24 ms keeps its extended byte: 5 hours, in a file
+    // of 80 KB.
     EXPECT_EQ("type=FLV Video duration=18000 64x48 fps=nan codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=0 "
+              "subtitles=0",
+              StreamChecks::Run(kHeader + video + Tag(9, 18000000, picture + std::string(80000, '\0'))).Record());
+    // The same time in a file of a few hundred bytes: longer than its bytes
+    // last, so not believed (a video still shows 1 s).
+    EXPECT_EQ("type=FLV Video duration=1 64x48 fps=nan codec=[Sorenson Spark (H.263) (4CC : FLV1)] video=0 "
               "subtitles=0",
               StreamChecks::Run(kHeader + video + Tag(9, 18000000, picture)).Record());
     // A last PreviousTagSize that leads nowhere: no length; a video shorter

@@ -99,7 +99,7 @@ TEST(FormatLists, ReadmeTableHasOneLinePerRow)
         EXPECT_TRUE(matched[i]) << "no row of the registry for: " << table[i];
 }
 
-TEST(FormatLists, FuzzTargetsAreTheChainAndEveryRows)
+TEST(FormatLists, FuzzTargetsAreTheChainEveryRowsAndTags)
 {
     const std::string cmake = ProjectFile("fuzz/CMakeLists.txt");
     const size_t start = cmake.find("foreach(target");
@@ -113,6 +113,7 @@ TEST(FormatLists, FuzzTargetsAreTheChainAndEveryRows)
     std::vector<std::string> expected = {"chain"};
     for (const FormatRow& row : FormatRegistry::Rows())
         expected.push_back(row.fuzzTarget);
+    expected.push_back("tags");
     EXPECT_EQ(expected, FuzzInput::Targets());
     std::sort(built.begin(), built.end());
     std::sort(expected.begin(), expected.end());

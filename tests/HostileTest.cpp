@@ -1,5 +1,7 @@
 // Hostile copies of small real files, for the MPEG audio, AVI and ASF
-// analysers: cut at every length, bytes flipped, 32-bit fields overwritten.
+// analysers and those of the program and transport streams, FLV, the
+// sync-word streams, AMR, the lossless families and DSD: cut at every
+// length, bytes flipped, 32-bit fields overwritten.
 // Whatever the analyser makes of them, it states no value that no file of
 // that size can hold.
 #include <gtest/gtest.h>
@@ -38,6 +40,9 @@ std::string Insanity(const CMediaInfo& info, uint64_t size)
             return "audio duration " + std::to_string(info.GetAudioDuration(i)) + " s";
         if (info.GetAudioBitrate(i) > kHighestAudioKbps)
             return "audio bitrate " + std::to_string(info.GetAudioBitrate(i)) + " kbit/s";
+        // No audio is sampled above 50 MHz (DSD512 runs at 22.6 MHz).
+        if (info.GetAudioSampleRate(i) > 50000000)
+            return "audio rate " + std::to_string(info.GetAudioSampleRate(i)) + " Hz";
     }
     return "";
 }
@@ -53,7 +58,10 @@ struct Fixture
 
 // The MPEG audio files: a frame header and a Xing tag (at 21 in mono), and
 // a stream with none. The AVI and ASF files: their headers, up to the
-// first data chunk or packet.
+// first data chunk or packet. The program and transport streams: the first
+// packs or packets (system header, PAT, PMT, the first PES headers); FLV
+// its header, onMetaData and the first tags; the streams of frames their
+// first frames; the lossless and DSD files their headers and first block.
 const Fixture kFixtures[] = {
     {"mp3/l3-mpeg25-8000-mono.mp3", 128, 1, 1},
     {"mp3/l3-vbr-mono-xing.mp3", 128, 1, 7},
@@ -61,6 +69,20 @@ const Fixture kFixtures[] = {
     {"avi/xvid-mp3vbr.avi", 1024, 2, 61},
     {"asf/wmv2-wmav2.wmv", 1024, 4, 61},
     {"asf/wmav2.wma", 1024, 4, 61},
+    {"mpegps/mpeg2-ac3-sub.vob", 1024, 2, 61},
+    {"mpegts/h264-aac.ts", 1024, 2, 61},
+    {"mpegts/hevc-ac3.m2ts", 512, 4, 97},
+    {"flv/h264-aac.flv", 1024, 2, 61},
+    {"aac/lc-stereo-48000.aac", 512, 1, 61},
+    {"ac3/stereo-48000.ac3", 512, 1, 61},
+    {"ac3/mono-44100.eac3", 256, 1, 97},
+    {"dts/mono-32000.dts", 512, 1, 61},
+    {"amr/sox-mr122-2300ms.amr", 256, 1, 7},
+    {"wavpack/lossless-s16-stereo-44100.wv", 256, 2, 61},
+    {"musepack/mpcenc-q3-stereo-44100.mpc", 256, 1, 7},
+    {"tta/ffmpeg-s16-stereo-22050.tta", 64, 1, 61},
+    {"dsd/wvunpack-dsd64-mono.dsf", 128, 4, 97},
+    {"dsd/wvunpack-dsd128-stereo.dff", 256, 2, 97},
 };
 
 class Hostile : public ::testing::TestWithParam<Fixture>

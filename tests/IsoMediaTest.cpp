@@ -19,9 +19,12 @@
 
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
+#include "tests/StreamChecks.h"
+#include "tests/TagChecks.h"
 #include "app/FileNameEncoding.h"
 #include "formats/isom/CIsoMedia.h"
 #include "formats/isom/EsDescriptor.h"
+#include "formats/io/FileSource.h"
 #include "model/CMediaInfo.h"
 #include "report/TextReport.h"
 
@@ -759,6 +762,37 @@ std::string LargeHeader(const std::string& type, uint64_t size)
 // Counts that the file declares cost no time: a track run claiming 2^28
 // or 2^32 - 1 samples of 8 bytes (the run in a sparse file of 2 or 32 GiB),
 // 1,024 tracks whose sample size tables hold 2^22 entries each (16 GiB).
+namespace
+{
+// A file's bytes as the analysis reads them, counted: what it costs,
+// whatever the counts the file declares.
+class CountingSource : public ByteSource
+{
+public:
+    explicit CountingSource(const std::string& path) : file(FileSource::Open(path)) {}
+    uint64_t Size() const override { return file ? file->Size() : 0; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t length) override
+    {
+        const size_t got = file ? file->ReadAt(offset, buffer, length) : 0;
+        bytesRead += got;
+        return got;
+    }
+    uint64_t bytesRead = 0;
+
+private:
+    std::unique_ptr<FileSource> file;
+};
+
+// The tables below declare 2 GiB to 32 GiB of entries, all in holes of
+// sparse files: walked one by one, they would be read. The reader spends a
+// budget of 2^24 table entries a file (8 bytes each at the most), and the
+// headers of the boxes around them.
+const uint64_t kMostBytesRead = (uint64_t(1) << 24) * 8 + (uint64_t(8) << 20);
+}
+
+// The work on a file never depends on a count it declares: a run of 2^28
+// or 2^32 - 1 entries, 1,024 tracks of 4 Mi sample sizes each, cost at
+// most the reader's budget (counted in bytes read, not timed).
 TEST(IsoAnalyse, DeclaredCountsCostNoTime)
 {
     TrackParts video = kVideo;
@@ -778,12 +812,12 @@ TEST(IsoAnalyse, DeclaredCountsCostNoTime)
         WriteSparse(file.path, {{0, head + LargeHeader("moof", moof) + LargeHeader("traf", traf) + tfhd +
                                         LargeHeader("trun", trun) + Full(0, 0x300) + Be32(static_cast<uint32_t>(count))},
                                 {head.size() + moof - 1, std::string(1, '\0')}});
-        const auto start = std::chrono::steady_clock::now();
-        const Checked run = CheckIsoFile(file.path);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-        EXPECT_TRUE(run.analysed);
+        CountingSource source(file.path);
+        const StreamChecks::Outcome run = StreamChecks::Run(source);
+        EXPECT_GT(kMostBytesRead, source.bytesRead);
+        EXPECT_TRUE(run.recognised);
         // The run is not counted: the rate is trex's, not millions of fps.
-        EXPECT_NE(std::string::npos, run.record.find("fps=25.000")) << run.record;
+        EXPECT_NE(std::string::npos, run.Record().find("fps=25.000")) << run.Record();
     }
 
     const uint64_t entries = 1u << 22;
@@ -808,11 +842,11 @@ TEST(IsoAnalyse, DeclaredCountsCostNoTime)
     pieces.push_back({at - 1, std::string(1, '\0')});
     const ScratchFile file("tracks.mp4", "");
     WriteSparse(file.path, pieces);
-    const auto start = std::chrono::steady_clock::now();
-    const Checked run = CheckIsoFile(file.path);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    EXPECT_TRUE(run.analysed);
-    EXPECT_NE(std::string::npos, run.record.find("duration=10 640x480")) << run.record;
+    CountingSource source(file.path);
+    const StreamChecks::Outcome run = StreamChecks::Run(source);
+    EXPECT_GT(kMostBytesRead, source.bytesRead);
+    EXPECT_TRUE(run.recognised);
+    EXPECT_NE(std::string::npos, run.Record().find("duration=10 640x480")) << run.Record();
 }
 
 // Values that no file can hold, never printed: cut at every length,
@@ -976,4 +1010,111 @@ TEST(EsDescriptorParse, CutDescriptors)
     // A reserved rate index.
     const unsigned char reserved[] = {0x16, 0x88};
     EXPECT_FALSE(config.Parse(reserved, sizeof reserved));
+}
+
+// ---- tags ----
+
+namespace
+{
+std::string Data(const std::string& text)
+{
+    return Box("data", Be32(1) + Be32(0) + text);
+}
+
+// A movie of one AAC track whose moov/udta holds the given boxes.
+std::string TaggedMovie(const std::string& udta)
+{
+    return Ftyp("M4A ") + Moov({kAudio}, Box("udta", udta));
+}
+
+std::string ItemList(const std::string& items)
+{
+    return Box("meta", Full() + Hdlr("mdir") + Box("ilst", items));
+}
+
+std::string TagLines(const CMediaInfo& info)
+{
+    std::string out;
+    for (const TagList::Entry& entry : info.FileTags().Entries())
+        out += (out.empty() ? "" : " | ") + entry.first + "=" + entry.second.substr(0, 16);
+    return out;
+}
+}
+
+// The item list and QuickTime texts, and what a hostile one gives: the
+// items that lie whole within their boxes, a bounded number of them, and
+// valid reports.
+TEST(IsoTags, HostileItemLists)
+{
+    std::string nested = Box("\251nam", Data("Au fond"));
+    for (int i = 0; i < 10000; ++i)
+        nested = Box("ilst", nested);
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += Box("\251cmt", Data("c"));
+    const std::string artist = Box("\251ART", Data("Anna"));
+    struct Case
+    {
+        const char* what;
+        std::string udta;
+        const char* tags;
+    };
+    const Case cases[] = {
+        {"plain, QuickTime meta without version", Box("meta", Hdlr("mdir") + Box("ilst", artist)), "artist=Anna"},
+        {"an ilst nested 10,000 deep", ItemList(nested + artist), "artist=Anna"},
+        {"a data box declaring 2 GB",
+         ItemList(Box("\251nam", Be32(0x80000000u) + "data" + Be32(1) + Be32(0) + "Titre") + artist), "artist=Anna"},
+        {"an item declaring 2 GB ends the list", ItemList(artist + Be32(0x80000000u) + "\251nam" + Data("x")),
+         "artist=Anna"},
+        {"a cover is passed over", ItemList(Box("covr", Box("data", Be32(13) + Be32(0) + std::string(5000, 'J'))) + artist),
+         "artist=Anna"},
+        {"an item over 64 KiB is passed over", ItemList(Box("\251lyr", Data(std::string(70000, 'l'))) + artist),
+         "artist=Anna"},
+        {"QuickTime text past its box", Box("\251nam", Be16(400) + Be16(0) + "Titre") + Box("\251cmt", Be16(4) + Be16(0) + "Note"),
+         "comment=Note"},
+    };
+    for (const Case& c : cases)
+    {
+        bool recognised = false;
+        const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(TaggedMovie(c.udta), recognised);
+        EXPECT_TRUE(recognised) << c.what;
+        EXPECT_EQ(c.tags, TagLines(*info)) << c.what;
+        EXPECT_EQ(1u, info->GetAudioTrackCount()) << c.what;
+        TagChecks::ExpectValidReports(*info, c.what);
+    }
+
+    // 100,000 items: the first ones up to the file's budget.
+    bool recognised = false;
+    const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(TaggedMovie(ItemList(many)), recognised);
+    EXPECT_TRUE(recognised);
+    EXPECT_EQ(TagBudget::kItems, info->FileTags().Size());
+    TagChecks::ExpectValidReports(*info, "100,000 items");
+}
+
+// mdhd's language in both versions, and a box cut before it.
+TEST(IsoTags, MediaHeaderLanguage)
+{
+    const uint16_t fre = 6 << 10 | 18 << 5 | 5;
+    const std::string version0 = Box("mdhd", Full() + Be32(0) + Be32(0) + Be32(48000) + Be32(480000) + Be16(fre) + Be16(0));
+    const std::string version1 =
+        Box("mdhd", Full(1) + Be64(0) + Be64(0) + Be32(48000) + Be64(480000) + Be16(2) + Be16(0));
+    const std::string cut = Box("mdhd", Full() + Be32(0) + Be32(0) + Be32(48000) + Be32(480000));
+    struct Case
+    {
+        std::string mdhd;
+        const char* language;
+    };
+    for (const Case& c : {Case{version0, "fre"}, Case{version1, "ger"}, Case{cut, ""}})
+    {
+        const std::string stbl = Box("stbl", Box("stsd", Full() + Be32(1) + kAudio.entry) + kAudio.sizes);
+        const std::string trak = Box("trak", Tkhd(2, 10000) + Box("mdia", c.mdhd + Hdlr("soun") + Box("minf", stbl)) +
+                                                 Box("udta", Box("name", "Voix")));
+        bool recognised = false;
+        const std::unique_ptr<CMediaInfo> info =
+            TagChecks::Analyse(Ftyp("M4A ") + Box("moov", Mvhd(1000, 10000) + trak), recognised);
+        ASSERT_TRUE(recognised);
+        ASSERT_EQ(1u, info->GetAudioTrackCount());
+        EXPECT_EQ(c.language, info->AudioDetails(0)->language);
+        EXPECT_EQ("Voix", info->AudioDetails(0)->title);
+    }
 }

@@ -323,7 +323,7 @@ TEST(JsonOutput, DocumentIsWholeAfterEachFile)
     const ReportWriter& writer = ReportWriter::Json();
     std::vector<std::string> writes;
     FileScanner scanner(writer, [&](const std::string& bytes) { writes.push_back(bytes); });
-    scanner.Scan(dir, true);
+    scanner.Run([&] { scanner.Scan(dir, true, 4); });
     ASSERT_EQ(3u, writes.size());
     std::string written = writer.begin;
     for (size_t i = 0; i < writes.size(); ++i)
@@ -356,9 +356,36 @@ TEST(JsonOutput, OneFileDocumentIsTheProgramsOutput)
 
 namespace
 {
-// No fixture carries tags the analysers read yet: -t leaves their reports
-// as they were, in text and XML.
-TEST(TagsOption, ReportsOfFilesWithoutDetailsAreUnchanged)
+// The report with what -t adds taken out: the "Tags :" block and each
+// track's "Langue"/"Titre" lines (text), the tags element and each audio
+// element's langue and titre (XML).
+std::string WithoutTagLines(std::string report)
+{
+    for (size_t at; (at = report.find("\r\nTags : \r\n")) != std::string::npos;)
+    {
+        size_t end = at + 11;
+        while (end < report.size() && report[end] == '\t')
+            end = report.find("\r\n", end) + 2;
+        report.erase(at, end - at);
+    }
+    for (size_t at; (at = report.find("\t<tags>\r\n")) != std::string::npos;)
+        report.erase(at, report.find("\t</tags>\r\n", at) + 10 - at);
+    for (const char* prefix : {"\tLangue : ", "\tTitre : ", "\t\t<langue>", "\t\t<titre>"})
+    {
+        for (size_t at = 0; (at = report.find(std::string("\n") + prefix, at)) != std::string::npos;)
+        {
+            const size_t start = at + 1;
+            report.erase(start, report.find("\r\n", start) + 2 - start);
+        }
+    }
+    return report;
+}
+}
+
+// -t adds the tags and the tracks' languages and titles, and nothing else:
+// with them taken out, the reports of every fixture are those without -t,
+// in text and XML. Tagged files are among the fixtures.
+TEST(TagsOption, AddsTagLinesAndNothingElse)
 {
     const std::string data = TestFiles::Data("");
     for (const std::vector<std::string>& plain : std::vector<std::vector<std::string>>{{"-r"}, {"-r", "-x"}})
@@ -371,8 +398,9 @@ TEST(TagsOption, ReportsOfFilesWithoutDetailsAreUnchanged)
         {
             std::vector<std::string> tagged = args;
             tagged.insert(tagged.begin(), option);
-            EXPECT_EQ(without.out, TestFiles::RunProgram(tagged, {"LC_ALL=C.UTF-8"}).out) << option;
+            const std::string out = TestFiles::RunProgram(tagged, {"LC_ALL=C.UTF-8"}).out;
+            EXPECT_NE(without.out, out) << option;
+            EXPECT_EQ(without.out, WithoutTagLines(out)) << option;
         }
     }
-}
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "tests/TestFiles.h"
 #include "tests/ByteString.h"
+#include "tests/TagChecks.h"
 #include "app/FileNameEncoding.h"
 #include "formats/matroska/CMatroska.h"
 #include "formats/FileHead.h"
@@ -706,8 +708,8 @@ TEST(MatroskaAnalyse, HeadersBehindFourGiBOfClustersThroughTheSeekHead)
               "subtitles=0\n"
               "audio=[Opus (0x704F)] 6ch 48000Hz 256kbps 3723s",
               outcome.record);
-    // The probe's head, and a block or two where the headers lie.
-    EXPECT_LT(read, FileHead::kProbeLength + 32u * 1024) << "bytes read";
+    // The probe's head, and the tail or a block where the headers lie.
+    EXPECT_LT(read, TestFiles::kHeadAndTailBytes + BlockCache::kBlockSize) << "bytes read";
 }
 
 // ---- sizes that no file can hold ----
@@ -780,7 +782,7 @@ TEST(MatroskaAnalyse, HugeCodecPrivateIsNeverRead)
     WriteSparse(file.path, head, audioAt, audio + Cluster(), audioAt + audio.size() + Cluster().size());
     const uint64_t before = BytesRead();
     const Outcome outcome = RunMatroskaFile(file.path);
-    EXPECT_LT(BytesRead() - before, FileHead::kProbeLength + 32u * 1024);
+    EXPECT_LT(BytesRead() - before, TestFiles::kHeadAndTailBytes + BlockCache::kBlockSize);
     EXPECT_TRUE(outcome.analysed);
     EXPECT_EQ(0u, outcome.record.find("type=Matroska Video duration=2 320x240 fps=0.000 codec=[DivX 5.0 (4CC : DX50)]"))
         << outcome.record;
@@ -820,6 +822,11 @@ TEST(MatroskaAnalyse, CutAtEveryLength)
             {
                 ASSERT_EQ(withoutFrames, record) << "cut at " << n;
             }
+            // The Segment declares the whole: the record says the file is
+            // cut, and by how much.
+            ASSERT_TRUE(info->GetIntegrity().IsCut()) << "cut at " << n;
+            ASSERT_LE(bytes.size() - n, info->GetIntegrity().BytesMissing()) << "cut at " << n;
+            ASSERT_TRUE(info->GetIntegrity().DurationsFromHeaders()) << "cut at " << n;
         }
         else
             ASSERT_STREQ("", info->GetType()) << "cut at " << n;
@@ -942,4 +949,138 @@ TEST(MatroskaHostile, RefusedDurationTagKeepsTheTrack)
     EXPECT_EQ(0u, info->GetAudioDuration(0));
     EXPECT_EQ(48000u, info->GetAudioSampleRate(0));
     EXPECT_TRUE(info->GetIntegrity().IsDamaged());
+}
+
+// ---- tags ----
+
+namespace
+{
+std::string SimpleTag(const std::string& name, const std::string& value, const std::string& nested = "")
+{
+    return El(kSimpleTag, El(kTagName, name) + El(kTagString, value) + nested);
+}
+
+// An audio file of one Vorbis track (UID 1) with the given Tags content.
+std::string TaggedFile(const std::string& tags)
+{
+    return Header("matroska") +
+           El(kSegment, Info(4000) + El(kTracks, AudioEntry(1, "A_FLAC", 44100, 2)) + El(kTags, tags) + Cluster());
+}
+
+// A file of size bytes: head, then zeros; the bytes read are counted.
+class ZeroTail : public ByteSource
+{
+public:
+    ZeroTail(const std::string& start, uint64_t fileSize) : head(start), size(fileSize) {}
+    uint64_t Size() const override { return size; }
+    size_t ReadAt(uint64_t offset, void* buffer, size_t length) override
+    {
+        if (offset >= size)
+            return 0;
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(length, size - offset));
+        for (size_t i = 0; i < count; ++i)
+            static_cast<char*>(buffer)[i] = offset + i < head.size() ? head[static_cast<size_t>(offset + i)] : '\0';
+        bytesRead += count;
+        return count;
+    }
+    uint64_t bytesRead = 0;
+
+private:
+    const std::string head;
+    const uint64_t size;
+};
+
+std::string Lines(const TagList& tags)
+{
+    std::string out;
+    for (const TagList::Entry& entry : tags.Entries())
+        out += (out.empty() ? "" : " | ") + entry.first + "=" + entry.second;
+    return out;
+}
+}
+
+// Hostile Tags: SimpleTags nested deep, a value that declares more than
+// the walk reads, more SimpleTags than the budget; the track is still
+// reported, the tags bounded, the reports valid.
+TEST(MatroskaTags, HostileTags)
+{
+    std::string deep = SimpleTag("A", "v");
+    for (int i = 0; i < 10000; ++i)
+        deep = SimpleTag("A", "v", deep);
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += SimpleTag("COMMENT", "c");
+    const std::string artist = El(kTag, El(kTargets, "") + SimpleTag("ARTIST", "Anna"));
+    struct Case
+    {
+        const char* what;
+        std::string tags;
+        const char* expected;  // the first file tags
+    };
+    const Case cases[] = {
+        {"plain", artist, "artist=Anna"},
+        {"nested 10,000 deep: five levels", El(kTag, deep) + artist, "A=v | A/A=v | A/A/A=v | A/A/A/A=v | A/A/A/A/A=v"},
+        {"a value over 64 KiB is passed over",
+         El(kTag, SimpleTag("TITLE", std::string(70000, 't')) + SimpleTag("GENRE", "Jazz")), "genre=Jazz"},
+        {"invalid UTF-8 replaced", El(kTag, SimpleTag("TITLE", "a\xFF")), "title=a\xEF\xBF\xBD"},
+        {"a SimpleTag without a value is none", El(kTag, El(kSimpleTag, El(kTagName, "X"))) + artist, "artist=Anna"},
+    };
+    for (const Case& c : cases)
+    {
+        bool recognised = false;
+        const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(TaggedFile(c.tags), recognised);
+        ASSERT_TRUE(recognised) << c.what;
+        EXPECT_EQ(1u, info->GetAudioTrackCount()) << c.what;
+        EXPECT_EQ(c.expected, Lines(info->FileTags()).substr(0, std::string(c.expected).size())) << c.what;
+        TagChecks::ExpectValidReports(*info, c.what);
+    }
+
+    // 100,000 SimpleTags: the walk's budget of elements ends the Tags.
+    bool recognised = false;
+    const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(TaggedFile(El(kTag, many)), recognised);
+    ASSERT_TRUE(recognised);
+    EXPECT_LT(0u, info->FileTags().Size());
+    TagChecks::ExpectValidReports(*info, "100,000 SimpleTags");
+
+    // A TagString of 1 GiB in a file that holds it: never read.
+    const std::string head = Header("matroska") + Id(kSegment) + kUnknownSize + Info(4000) +
+                             El(kTracks, AudioEntry(1, "A_FLAC", 44100, 2)) + Id(kTags) + Size((1ull << 30) + 40) +
+                             Id(kTag) + Size((1ull << 30) + 30) + Id(kSimpleTag) + Size((1ull << 30) + 20) +
+                             El(kTagName, "TITLE") + Id(kTagString) + Size(1ull << 30);
+    ZeroTail source(head, head.size() + (1ull << 30) + 100);
+    CAnalyser analyser;
+    EXPECT_TRUE(analyser.AnalyseSource(source));
+    const std::unique_ptr<CMediaInfo> huge(analyser.GetInfo());
+    EXPECT_EQ(1u, huge->GetAudioTrackCount());
+    EXPECT_TRUE(huge->FileTags().Empty());
+    EXPECT_LT(source.bytesRead, 1u << 20);
+    TagChecks::ExpectValidReports(*huge, "a 1 GiB TagString");
+}
+
+// Track Name, Language (English when absent), LanguageBCP47 over it, "und"
+// as none; tags of a track through TagTrackUID.
+TEST(MatroskaTags, TrackLanguagesAndNames)
+{
+    auto entry = [](uint64_t uid, const std::string& more) {
+        return El(kTrackEntry, Uint(kTrackNumber, uid) + Uint(kTrackUid, uid) + Uint(kTrackType, 2) +
+                                   El(kCodecId, "A_FLAC") + El(kAudio, Float(kSamplingFrequency, 44100)) + more);
+    };
+    const std::string tracks = El(kTracks, entry(1, "") + entry(2, El(0x22B59C, "fre") + El(0x536E, "Voix")) +
+                                               entry(3, El(0x22B59C, "fre") + El(0x22B59D, "fr-CA")) +
+                                               entry(4, El(0x22B59C, "und")));
+    const std::string tags = El(kTag, El(kTargets, Uint(kTagTrackUid, 2)) + SimpleTag("COMMENT", "Prise 2") +
+                                          SimpleTag("BPS", "1000") + SimpleTag("_STATISTICS_TAGS", "BPS"));
+    bool recognised = false;
+    const std::unique_ptr<CMediaInfo> info = TagChecks::Analyse(
+        Header("matroska") + El(kSegment, Info(4000) + tracks + El(kTags, tags) + Cluster()), recognised);
+    ASSERT_TRUE(recognised);
+    ASSERT_EQ(4u, info->GetAudioTrackCount());
+    const char* const languages[] = {"eng", "fre", "fr-CA", ""};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(languages[i], info->AudioDetails(i)->language) << i;
+    EXPECT_EQ("Voix", info->AudioDetails(1)->title);
+    EXPECT_EQ("comment=Prise 2", Lines(info->AudioDetails(1)->tags));
+    EXPECT_TRUE(info->AudioDetails(0)->tags.Empty());
+    // The statistics still give the bitrate: 1000 bit/s.
+    EXPECT_EQ(1u, info->GetAudioBitrate(1));
 }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formats/ape/ApeHeader.h"
 #include "tests/ByteString.h"
 #include "tests/SingleStreamAudio.h"
+#include "tests/StreamChecks.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -82,8 +85,11 @@ TEST(MonkeysAudio, Headers)
         {"3800", Old(3800, 2000, 2, 48000, 2, 100), "audio=[Monkey's Audio (Normal)] 2ch 48000Hz 26kbps 0s"},
         {"no frame", Current(3990, 2000, 4096, 0, 0, 2, 44100), "audio=[Monkey's Audio (Normal)] 2ch 44100Hz 0kbps 0s"},
         // 2^32 - 1 frames of 2^32 - 1 blocks: beyond 32-bit seconds, no overflow.
-        {"largest", Current(3990, 2000, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2, 1).replace(64, 4, Le32(0xFFFFFFFFu)),
-         "audio=[Monkey's Audio (Normal)] 2ch 1Hz 0kbps 0s"},
+        {"largest", Current(3990, 2000, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2, 8000).replace(64, 4, Le32(0xFFFFFFFFu)),
+         "audio=[Monkey's Audio (Normal)] 2ch 8000Hz 0kbps 0s"},
+        // Rates no sound is stored at: a damaged field.
+        {"rate below 1 kHz", Current(3990, 2000, 4096, 96, 2, 1, 999), nullptr},
+        {"rate above 50 MHz", Current(3990, 2000, 4096, 96, 2, 1, 50000001), nullptr},
         {"no channels", Current(3990, 2000, 4096, 96, 2, 0, 44100), nullptr},
         {"no rate", Old(3970, 2000, 2, 0, 2, 100), nullptr},
         {"descriptor past the end", Current(3990, 2000, 4096, 96, 2, 2, 44100).replace(8, 4, Le32(0xFFFFFFF0u)),
@@ -111,8 +117,31 @@ TEST(MonkeysAudio, CutDamagedAndHuge)
     EXPECT_EQ(ApeHeader::kDescriptorSize + ApeHeader::kHeaderSize, SingleStreamAudio::CheckCuts(current, "3990"));
     EXPECT_EQ(ApeHeader::kOldHeaderSize, SingleStreamAudio::CheckCuts(Old(3970, 3000, 1, 22050, 4, 5000), "3970"));
     EXPECT_LT(60u, SingleStreamAudio::CheckFlips(current, 76, "3990"));
+    // Any byte of both headers flipped, any 32-bit field overwritten with
+    // an extreme: what is still recognised states a rate and a bitrate that
+    // a stream can have.
+    const uint32_t extremes[] = {0, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    for (size_t at = 0; at + 4 <= 76; ++at)
+    {
+        std::vector<std::string> mutants;
+        std::string flipped = current;
+        flipped[at] = static_cast<char>(~flipped[at]);
+        mutants.push_back(flipped);
+        for (uint32_t value : extremes)
+            mutants.push_back(std::string(current).replace(at, 4, Le32(value)));
+        for (const std::string& mutant : mutants)
+        {
+            const StreamChecks::Outcome run = StreamChecks::Run(mutant);
+            if (!run.recognised || run.info->GetAudioTrackCount() == 0)
+                continue;
+            EXPECT_LE(run.info->GetAudioSampleRate(0), 50000000u) << "at " << at;
+            EXPECT_GE(run.info->GetAudioSampleRate(0), 1000u) << "at " << at;
+            EXPECT_LE(run.info->GetAudioBitrate(0), 1000000u) << "at " << at;
+        }
+    }
     SingleStreamAudio::SparseSource sparse(current.substr(0, 76), uint64_t(1) << 40);
-    // 2^40 bytes over 13.397 s.
-    EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 656553732kbps 13s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    // 2^40 bytes over 13.397 s would be 656 Gbit/s: no audio stream runs
+    // above 1 Gbit/s, so the rate is not known.
+    EXPECT_EQ(Ape("audio=[Monkey's Audio (Normal)] 2ch 44100Hz 0kbps 13s"), Analyse(sparse));
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 }

@@ -151,12 +151,15 @@ TEST(MpegPsSignature, PackHeaderAtTheStart)
 TEST(MpegPsTimestamps, WrapAndHugeFiles)
 {
     // Audio from 0.5 s before the 33-bit wrap to 30 s after its start: the
-    // last packet's 10 frames (0.24 s) add to its timestamp.
+    // last packet's 10 frames (0.24 s) add to its timestamp. Two packets at
+    // each end: a timestamp far from every other of its window counts for
+    // nothing (see DamagedTimestampsCountForNothing).
     const uint64_t start = (uint64_t(1) << 33) - 45000;
     const uint64_t end = (start + 30 * 90000) & ((uint64_t(1) << 33) - 1);
     const std::string head = Pack(start) + Pes(0xC0, start, Mp2Frames(10)) + Pack(start + 21600) +
                              Pes(0xC0, start + 21600, Mp2Frames(10));
-    const std::string tail = Pack(end) + Pes(0xC0, end, Mp2Frames(10));
+    const std::string tail = Pack(end - 21600) + Pes(0xC0, end - 21600, Mp2Frames(10)) + Pack(end) +
+                             Pes(0xC0, end, Mp2Frames(10));
     const std::string audio = "audio=[MPEG-Layer1/2 (0x0050)] 1ch 48000Hz 64kbps 30s";
     EXPECT_NE(std::string::npos, RunBytes(head + tail).find(audio));
 
@@ -175,6 +178,28 @@ TEST(MpegPsTimestamps, WrapAndHugeFiles)
     const std::string record = TestFiles::AnalyseSparse(20000000000ull, vob, vob).record;
     EXPECT_EQ(0u, record.find("type=MPEG-PS Video duration=2 64x48 fps=25.000 codec=[MPEG-2 (4CC : MPG2)]")) << record;
     EXPECT_NE(std::string::npos, record.find("audio=[AC3 (0x2000)] 2ch 48000Hz 96kbps 2s")) << record;
+}
+
+// A damaged timestamp (any 33-bit value: hours away) in the first, a
+// middle or the last packet: the others vouch for each other, it counts
+// for nothing, and the 20 packets of 0.24 s last their 4.8 s (5 s).
+TEST(MpegPsTimestamps, DamagedTimestampsCountForNothing)
+{
+    const std::string audio = "audio=[MPEG-Layer1/2 (0x0050)] 1ch 48000Hz 64kbps 5s";
+    for (int damaged : {-1, 0, 9, 19})
+    {
+        std::string bytes;
+        for (int i = 0; i < 20; ++i)
+        {
+            const uint64_t pts = i == damaged ? 0x1F0000000ull : 900000 + uint64_t(i) * 21600;
+            bytes += Pack(pts) + Pes(0xC0, pts, Mp2Frames(10));
+        }
+        EXPECT_NE(std::string::npos, RunBytes(bytes).find(audio)) << "packet " << damaged << ": " << RunBytes(bytes);
+    }
+    // Two packets 20 s apart and nothing else: neither can vouch for the
+    // other, both count.
+    const std::string apart = Pack(0) + Pes(0xC0, 0, Mp2Frames(10)) + Pack(1800000) + Pes(0xC0, 1800000, Mp2Frames(10));
+    EXPECT_NE(std::string::npos, RunBytes(apart).find("48000Hz 64kbps 20s")) << RunBytes(apart);
 }
 
 // ---- private stream 1, hostile sizes ----

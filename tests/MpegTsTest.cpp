@@ -182,6 +182,9 @@ TEST(MpegTsFixtures, RecordsMatchTheFiles)
                                      "audio=[E-AC-3] 2ch 48000Hz 96kbps 2s"},
         {"eac3.ts", "type=MPEG-TS Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
                     "audio=[E-AC-3] 2ch 48000Hz 64kbps 2s"},
+        // DTS (0x82) beside MPEG-2 video at 24000/1001 fps.
+        {"mpeg2-dts.ts", "type=MPEG-TS Video duration=1 64x48 fps=23.976 codec=[MPEG-2 (4CC : MPG2)] video=86 subtitles=0\n"
+                         "audio=[DTS (Dolby) (0x2001)] 2ch 48000Hz 384kbps 1s"},
         // No rate in LATM: the frames' average (ffprobe states none).
         {"aac-latm.ts", "type=MPEG-TS Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
                         "audio=[AAC LC (0x00FF)] 2ch 48000Hz 49kbps 2s"},

@@ -162,5 +162,5 @@ TEST(Musepack, HugeSparseFile)
 {
     SingleStreamAudio::SparseSource sparse(TestFiles::ReadFile(TestFiles::Data(kStereo)), uint64_t(1) << 40);
     EXPECT_EQ(Musepack("audio=[Musepack SV8] 2ch 44100Hz 0kbps 1s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 }

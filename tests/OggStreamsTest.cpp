@@ -451,4 +451,13 @@ TEST(OggStreams, RealOpusFollowedByZeros)
               "audio=[Ogg Opus] 2ch 48000Hz 43kbps 2s",
               c.summary);
     EXPECT_EQ(uint64_t(2) << 20, c.integrity.BytesAfter());
+
+    // 100 GB of zeros behind it (a hole, read as they are asked for): the
+    // scan stops where the pages stop, the rate is the stream's, and a few
+    // hundred KiB are read, not the 100 GB.
+    const TestFiles::SparseRun sparse = TestFiles::AnalyseSparse(opus.size() + 100000000000ull, opus, "");
+    EXPECT_EQ("type=OGG Audio duration=0 0x0 fps=0.000 codec=[] video=0 subtitles=0\n"
+              "audio=[Ogg Opus] 2ch 48000Hz 43kbps 2s",
+              sparse.record);
+    EXPECT_GT(uint64_t(4) << 20, sparse.bytesRead);
 }

@@ -364,10 +364,12 @@ TEST(Ogm, DurationsFromGranulePositions)
         std::string pages;
         const char* durations;  // video, audio
     } cases[] = {
+        // (Video packets of 200 bytes: a minute is no longer than the
+        // file's bytes last at the lowest rate believed.)
         {"positions rounded to the nearest second, halves up",
-         Page(1, 1, 0, 1513, {"x"}) + Page(2, 1, 0, 48000 * 7 + 24000, {"a"}), "61 8"},
-        {"just under a half rounds down", Page(1, 1, 0, 1512, {"x"}) + Page(2, 1, 0, 48000 * 7 + 23999, {"a"}),
-         "60 7"},
+         Page(1, 1, 0, 1513, {std::string(200, 'x')}) + Page(2, 1, 0, 48000 * 7 + 24000, {"a"}), "61 8"},
+        {"just under a half rounds down",
+         Page(1, 1, 0, 1512, {std::string(200, 'x')}) + Page(2, 1, 0, 48000 * 7 + 23999, {"a"}), "60 7"},
         {"a smaller position later changes nothing",
          Page(1, 1, 0, 1500, {"x"}) + Page(1, 2, 0, 250, {"x"}) + Page(2, 1, 0, 480000, {"a"}) +
              Page(2, 2, 0, 48000, {"a"}),

@@ -559,6 +559,10 @@ TEST(PcmAudio, AbsurdHeaderValuesAreNotPrinted)
         // 8 kHz: 16000 bytes/s, 2 s.
         {"WAVE byte rate 0xFFFFFFFF", Riff(Fmt(1, 1, 8000, 0xFFFFFFFF, 2, 16) + data),
          Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s")},
+        // 1 byte/s, below any codec's rate, against the same blocks: 32000
+        // bytes last 2 s, not 9 h.
+        {"WAVE byte rate 1", Riff(Fmt(1, 1, 8000, 1, 2, 16) + data),
+         Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 8000Hz 128kbps 2s")},
         {"WAVE byte rate and blocks past 1 Gbit/s", Riff(Fmt(1, 1, 40000000, 0xFFFFFFFF, 0xFFFF, 16) + data),
          Record("WAVE Audio", "audio=[PCM (0x0001)] 1ch 40000000Hz 0kbps 0s")},
         {"WAVE sample rate 0xFFFFFFFF", Riff(Fmt(1, 1, 0xFFFFFFFF, 16000, 2, 16) + data),
@@ -597,6 +601,16 @@ TEST(PcmAudio, FlacZerosAfterAndAbsurdSampleCount)
     const Checked absurd = Check(overwritten);
     EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 1ch 8000Hz 0kbps 0s"), absurd.summary);
     EXPECT_TRUE(absurd.integrity.IsDamaged());
+
+    // Cut inside the 8 KiB PADDING block that flac writes before the
+    // frames: the zeros there are metadata, not bytes after the media.
+    const std::string tagged = Fixture("flac/s16-stereo-44100.flac");
+    const size_t padding = 4 + 4 + 34 + 4 + 40 + 4;  // where its zeros start
+    ASSERT_EQ(std::string(8192, '\0'), tagged.substr(padding, 8192));
+    const Checked cut = Check(tagged.substr(0, padding + 7000));
+    EXPECT_EQ(Record("FLAC Audio", "audio=[FLAC (0xF1AC)] 2ch 44100Hz 0kbps 0s"), cut.summary);
+    EXPECT_FALSE(cut.integrity.HasJunkAfter());
+    EXPECT_EQ(0u, cut.integrity.BytesAfter());
 }
 
 // A FLAC stream that starts at a frame header (a capture without "fLaC" and

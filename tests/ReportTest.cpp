@@ -124,6 +124,9 @@ TEST(DerivedValues, AspectRatioBitsPerPixelFrameRateAndFileSize)
         {720, 304, 23.976f, 1200, "720x304 (2.37:1)", "0.229 bits/px"},
         // Division by zero in floating point: a fixed text, never inf/nan.
         {720, 0, 25.0f, 1000, "720x0 (n/a)", "n/a"},
+        // A width the file does not give (an ASF side over 65535): no
+        // ratio either.
+        {0, 480, 25.0f, 1000, "0x480 (n/a)", "n/a"},
         {0, 0, 25.0f, 1000, "0x0 (n/a)", "n/a"},
         {720, 576, 0.0f, 0, "720x576 (1.25:1)", "n/a"},
     };

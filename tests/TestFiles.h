@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/FileNameEncoding.h"
+#include "formats/FileHead.h"
 #include "formats/ProbedFile.h"
+#include "formats/io/BlockCache.h"
 #include "formats/io/FileSource.h"
 #include "model/CMediaInfo.h"
 
@@ -14,6 +16,10 @@
 // analyser chain and the program.
 namespace TestFiles
 {
+// What an analysis that reads only a file's head and its end reads: the
+// probe's head with the block behind it, and the tail, in two requests.
+constexpr uint64_t kHeadAndTailBytes = FileHead::kProbeLength + BlockCache::kBlockSize + BlockCache::kTailSize;
+
 // Path of a committed fixture under tests/data.
 std::string Data(const std::string& name);
 std::string ReadFile(const std::string& path);

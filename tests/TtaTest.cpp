@@ -64,10 +64,14 @@ TEST(Tta, Headers)
         // 1000 bytes over 2 s.
         {"plain", Header(2, 44100, 88200), "audio=[TTA (0x77A1)] 2ch 44100Hz 4kbps 2s"},
         {"tagged", id3v2 + Header(2, 44100, 88200) + id3v1, "audio=[TTA (0x77A1)] 2ch 44100Hz 4kbps 2s"},
-        // The most a 32-bit count holds: 536871 s at 8000 Hz.
-        {"longest", Header(1, 8000, 0xFFFFFFFFu), "audio=[TTA (0x77A1)] 1ch 8000Hz 0kbps 536871s"},
+        // The most a 32-bit count holds, 536871 s at 8000 Hz, in 1000 bytes:
+        // longer than the bytes last at any rate, so not known.
+        {"longest", Header(1, 8000, 0xFFFFFFFFu), "audio=[TTA (0x77A1)] 1ch 8000Hz 0kbps 0s"},
         {"no channels", Header(0, 44100, 88200), nullptr},
         {"no rate", Header(2, 0, 88200), nullptr},
+        // Rates no sound is stored at: a damaged field.
+        {"rate below 1 kHz", Header(2, 999, 88200), nullptr},
+        {"rate above 50 MHz", Header(2, 50000001, 88200), nullptr},
         {"cut header", Header(2, 44100, 88200).substr(0, TtaHeader::kSize - 1), nullptr},
     };
     for (const Case& c : cases)
@@ -80,9 +84,10 @@ TEST(Tta, CutDamagedAndHuge)
 {
     const std::string bytes = TestFiles::ReadFile(TestFiles::Data(kStereo));
     EXPECT_EQ(TtaHeader::kSize, SingleStreamAudio::CheckCuts(bytes, kStereo));
-    // Only the signature tells TTA: any value may change.
-    EXPECT_EQ(TtaHeader::kSize - 4, SingleStreamAudio::CheckFlips(bytes, TtaHeader::kSize, kStereo));
+    // Only the signature and a rate no stream has (above 50 MHz: the rate's
+    // high byte flipped) refuse it: any other value may change.
+    EXPECT_EQ(TtaHeader::kSize - 5, SingleStreamAudio::CheckFlips(bytes, TtaHeader::kSize, kStereo));
     SingleStreamAudio::SparseSource sparse(bytes, uint64_t(1) << 40);
     EXPECT_EQ(Tta("audio=[TTA (0x77A1)] 2ch 22050Hz 0kbps 1s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 }

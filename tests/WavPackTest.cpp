@@ -127,7 +127,7 @@ TEST(WavPack, HugeSparseFile)
     SingleStreamAudio::SparseSource sparse(bytes, tebibyte);
     // Its bitrate would be beyond 32 bits.
     EXPECT_EQ(WavPack("audio=[WavPack (Lossless) (0x5756)] 2ch 44100Hz 0kbps 1s"), Analyse(sparse));
-    EXPECT_GE(96u << 10, sparse.BytesRead());
+    EXPECT_GE(TestFiles::kHeadAndTailBytes, sparse.BytesRead());
 
     std::string unknown = bytes;
     unknown.replace(11, 5, std::string(1, '\0') + std::string(4, '\xFF'));  // total samples: all ones

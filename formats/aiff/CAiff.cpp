@@ -1,10 +1,15 @@
 #include "formats/aiff/CAiff.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "formats/aiff/AiffCommonChunk.h"
 #include "formats/io/BlockReader.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
 #include "formats/riff/ChunkWalker.h"
+#include "formats/tags/AiffTextChunk.h"
+#include "formats/tags/AudioFileTags.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -14,6 +19,11 @@ namespace
 // names); a file of millions of tiny chunks is not worth walking. Chunks
 // are padded to even lengths.
 const ChunkWalker::Rules kRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Always, false, 1024};
+// Behind the sound data, a few chunks of tags at most ("ID3 ", "NAME",
+// ...): bytes that are no chunk identifier end them.
+const ChunkWalker::Rules kTailRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::Always, true, 16};
+// Of a text chunk, this much is read.
+const size_t kMaxTextBytes = 65536;
 // Rates no audio has: a sample rate below 1 Hz or above the 45.2 MHz of
 // 1-bit DSD1024, a bitrate above 1 Gbit/s.
 const double kLowestSampleRate = 1.0;
@@ -33,6 +43,21 @@ bool CAiff::Open(const FileHead& head)
         return false;
     compressed = head.Has(8, "AIFC", 4);
     return true;
+}
+
+void CAiff::ReadTagChunk(const ChunkWalker& walker, const ChunkWalker::Chunk& chunk)
+{
+    const uint64_t present = walker.Present(chunk);
+    if (chunk.Is("ID3 ") || chunk.Is("id3 "))
+    {
+        AudioFileTags::ReadId3v2At(file->Source(), chunk.start, present, info->FileTags());
+    }
+    else if (AiffTextChunk::IsText(chunk.id))
+    {
+        std::vector<unsigned char> text(static_cast<size_t>(std::min<uint64_t>(present, kMaxTextBytes)));
+        if (file->Source().ReadAt(chunk.start, text.data(), text.size()) == text.size())
+            AiffTextChunk::Parse(chunk.id, text.data(), text.size(), info->FileTags());
+    }
 }
 
 bool CAiff::Analyse(AnalysisProgress*)
@@ -72,8 +97,18 @@ bool CAiff::Analyse(AnalysisProgress*)
                 soundPresent = inFile > skip ? inFile - skip : 0;
             }
         }
+        else
+        {
+            ReadTagChunk(walker, chunk);
+        }
         if (haveCommon && haveSound)
+        {
+            // Tags may follow the sound data.
+            ChunkWalker tail(reader, length, kTailRules);
+            while (tail.Next(chunk))
+                ReadTagChunk(tail, chunk);
             break;
+        }
     }
 
     info->SetDuration(0);

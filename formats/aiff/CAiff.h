@@ -2,10 +2,12 @@
 #define VIMETRA_FORMATS_AIFF_CAIFF_H
 
 #include "formats/CFormat.h"
+#include "formats/riff/ChunkWalker.h"
 
 // AIFF and AIFF-C files (IFF form "AIFF" or "AIFC", big-endian). Reads the
 // "COMM" chunk and the size of the "SSND" chunk, jumping from chunk to
-// chunk, so the size of the file does not matter.
+// chunk, so the size of the file does not matter; tags from the text and
+// "ID3 " chunks before the sound data or in the few chunks behind it.
 class CAiff : public CFormat
 {
 public:
@@ -19,6 +21,10 @@ public:
     static bool Probe(const FileHead& head);
 
 private:
+    // The file's tags from an "ID3 " chunk or a text chunk ("NAME",
+    // "AUTH", "(c) ", "ANNO"); other chunks are passed over.
+    void ReadTagChunk(const ChunkWalker& walker, const ChunkWalker::Chunk& chunk);
+
     bool compressed = false;  // AIFF-C
 };
 

@@ -4,7 +4,13 @@
 
 #include "formats/ape/ApeHeader.h"
 #include "formats/codecs/AudioStreamRecord.h"
+#include "formats/io/Rounding.h"
 #include "formats/tags/TrailingTags.h"
+
+namespace
+{
+const uint32_t kMinRate = 1000;
+}
 
 bool CMonkeysAudio::Probe(const FileHead& head)
 {
@@ -28,7 +34,8 @@ bool CMonkeysAudio::Analyse(AnalysisProgress*)
     if (header.HasDescriptor() &&
         !header.ParseHeader(bytes, source.ReadAt(start + header.HeaderOffset(), bytes, ApeHeader::kHeaderSize)))
         return false;
-    if (header.channels == 0 || header.sampleRate == 0)
+    // Below 1 kHz or above 50 MHz no sound is stored: a damaged field.
+    if (header.channels == 0 || header.sampleRate < kMinRate || header.sampleRate > Rounding::kMaxSampleRate)
         return false;
 
     AudioStreamRecord record;
@@ -39,6 +46,7 @@ bool CMonkeysAudio::Analyse(AnalysisProgress*)
     record.seconds = static_cast<double>(header.Blocks()) / header.sampleRate;
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(source, start, length), record.seconds);
-    record.Fill(*info, "Monkey's Audio");
+    record.Fill(*info, "Monkey's Audio", file->Length());
+    AddSurroundingTags(start, length);
     return true;
 }

@@ -13,6 +13,7 @@ bool AsfExtendedStreamProperties::Parse(const unsigned char* bytes, size_t size)
     if (size < kFixedSize)
         return false;
     streamNumber = static_cast<uint8_t>(ByteOrder::Le16(bytes + 48) & 0x7F);
+    languageIndex = ByteOrder::Le16(bytes + 50);
     averageTimePerFrame = ByteOrder::Le64(bytes + 52);
     const unsigned names = ByteOrder::Le16(bytes + 60);
     const unsigned extensions = ByteOrder::Le16(bytes + 62);

@@ -18,7 +18,8 @@ struct AsfExtendedStreamProperties
 {
     static const size_t kFixedSize = 64;
 
-    uint8_t streamNumber;      // 1-127
+    uint8_t streamNumber;          // 1-127
+    uint16_t languageIndex;        // into the Language List object
     uint64_t averageTimePerFrame;  // 100 ns units; 0 when not given
     // Offset in the data of an embedded object (at least its 24-byte header
     // is within the bytes given); 0 when there is none.

@@ -6,6 +6,7 @@ bool AsfFileProperties::Parse(const unsigned char* bytes, size_t size)
 {
     if (size < kSize)
         return false;
+    fileSize = ByteOrder::Le64(bytes + 16);
     dataPackets = ByteOrder::Le64(bytes + 32);
     playDuration = ByteOrder::Le64(bytes + 40);
     preroll = ByteOrder::Le64(bytes + 56);

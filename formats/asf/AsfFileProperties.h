@@ -11,7 +11,8 @@ struct AsfFileProperties
     static const size_t kSize = 80;
     static const uint32_t kBroadcastFlag = 0x1;  // live: durations and counts not set
 
-    // offset 0: file ID (GUID); 16: file size; 24: creation date
+    // offset 0: file ID (GUID); 24: creation date
+    uint64_t fileSize;       // offset 16: the whole file, not set in a broadcast
     uint64_t dataPackets;    // offset 32
     uint64_t playDuration;   // offset 40: 100 ns units, preroll included
     uint64_t preroll;        // offset 56: milliseconds

@@ -27,8 +27,11 @@ struct AsfGuid
     static const AsfGuid StreamProperties;
     static const AsfGuid HeaderExtension;
     static const AsfGuid StreamBitrateProperties;
+    static const AsfGuid ContentDescription;
+    static const AsfGuid ExtendedContentDescription;
     // Inside the Header Extension object.
     static const AsfGuid ExtendedStreamProperties;
+    static const AsfGuid LanguageList;
     // Stream types of the Stream Properties object.
     static const AsfGuid AudioMedia;
     static const AsfGuid VideoMedia;

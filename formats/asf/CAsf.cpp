@@ -7,19 +7,24 @@
 #include <vector>
 
 
+#include "formats/asf/AsfContentDescription.h"
+#include "formats/asf/AsfExtendedContentDescription.h"
 #include "formats/asf/AsfExtendedStreamProperties.h"
 #include "formats/asf/AsfFileProperties.h"
 #include "formats/asf/AsfGuid.h"
 #include "formats/asf/AsfHeaderExtension.h"
+#include "formats/asf/AsfLanguageList.h"
 #include "formats/asf/AsfObjectReader.h"
 #include "formats/asf/AsfStreamBitrates.h"
 #include "formats/asf/AsfStreamProperties.h"
 #include "formats/codecs/AudioCodecTable.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
+#include "formats/tags/TagBudget.h"
 #include "formats/codecs/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
+#include "model/TagList.h"
 
 namespace
 {
@@ -35,6 +40,12 @@ const size_t kStreamPropertiesBytes = 512;
 const size_t kExtendedStreamBytes = 65536;
 // Bytes read in all: a real header needs a few kilobytes.
 const size_t kReadBudget = 1 << 20;
+// The descriptions hold 16-bit lengths: five texts of 64 KiB at most in the
+// Content Description, and, in the Extended one, descriptors of 64 KiB of
+// value each. What lies past these bytes, or past what is left of the
+// read budget, is not read; the streams are read whatever the tags hold.
+const size_t kDescriptionBytes = 5 * 65535 + 10;
+const size_t kLanguageListBytes = 65536;
 const unsigned kStreams = 128;  // stream numbers are 7 bits
 const uint64_t kUnitsPerSecond = 10000000;  // 100 ns units
 const uint64_t kLowestBytesPerSecond = 1000;  // 8 kbit/s
@@ -47,7 +58,7 @@ class HeaderWalk
 public:
     explicit HeaderWalk(AsfObjectReader& objectReader)
         : haveFileProperties(false), fileProperties(), reader(objectReader), objects(0), budget(kReadBudget), seen(),
-          timePerFrame()
+          timePerFrame(), hasLanguage(), languageIndex()
     {
     }
 
@@ -73,10 +84,59 @@ public:
 
     uint64_t TimePerFrame(uint8_t stream) const { return timePerFrame[stream]; }
 
+    // The language of a stream: its Extended Stream Properties' index into
+    // the Language List; "" when either is missing.
+    std::string Language(uint8_t stream) const
+    {
+        if (!hasLanguage[stream] || languageIndex[stream] >= languages.languages.size())
+            return std::string();
+        return languages.languages[languageIndex[stream]];
+    }
+
+    // The Content Description's texts, then the Extended Content
+    // Description's, in the common keys; a value met twice under one key
+    // (writers repeat the Content Description there) once.
+    TagList Tags() const
+    {
+        TagList list;
+        list.AddOnce(TagKey::Title, content.title);
+        list.AddOnce(TagKey::Artist, content.author);
+        list.AddOnce("copyright", content.copyright);
+        list.AddOnce(TagKey::Comment, content.description);
+        list.AddOnce("rating", content.rating);
+        for (const auto& descriptor : extended.descriptors)
+            list.AddOnce(AsfExtendedContentDescription::KeyOf(descriptor.first), descriptor.second);
+        return list;
+    }
+
 private:
+    // The tag objects, read while the budget allows; a damaged one gives
+    // no tags and leaves the streams as they are.
+    void VisitTags(const AsfObject& object, bool inExtension)
+    {
+        const AsfGuid& id = object.guid;
+        const bool description = !inExtension && id == AsfGuid::ContentDescription;
+        const bool extendedDescription = !inExtension && id == AsfGuid::ExtendedContentDescription;
+        const bool languageList = inExtension && id == AsfGuid::LanguageList;
+        if (!description && !extendedDescription && !languageList)
+            return;
+        const size_t wanted = std::min(languageList ? kLanguageListBytes : kDescriptionBytes, budget);
+        std::vector<unsigned char> data;
+        if (!reader.ReadData(object, wanted, data))
+            return;
+        budget -= data.size();
+        if (description && !haveContent)
+            haveContent = content.Parse(data.data(), data.size());
+        else if (extendedDescription && extended.descriptors.empty())
+            extended.Parse(data.data(), data.size(), tagBudget);
+        else if (languageList && languages.languages.empty())
+            languages.Parse(data.data(), data.size());
+    }
+
     bool Visit(const AsfObject& object, bool inExtension)
     {
         const AsfGuid& id = object.guid;
+        VisitTags(object, inExtension);
         const bool known = id == AsfGuid::FileProperties || id == AsfGuid::StreamProperties ||
                            id == AsfGuid::HeaderExtension || id == AsfGuid::StreamBitrateProperties ||
                            id == AsfGuid::ExtendedStreamProperties;
@@ -140,6 +200,11 @@ private:
             return false;
         if (timePerFrame[extended.streamNumber] == 0)
             timePerFrame[extended.streamNumber] = extended.averageTimePerFrame;
+        if (!hasLanguage[extended.streamNumber])
+        {
+            hasLanguage[extended.streamNumber] = true;
+            languageIndex[extended.streamNumber] = extended.languageIndex;
+        }
         if (extended.embeddedObject == 0)
             return true;
         // A stream that the Header object does not list has its Stream
@@ -158,6 +223,13 @@ private:
     size_t budget;  // bytes that may still be read
     bool seen[kStreams];
     uint64_t timePerFrame[kStreams];
+    bool hasLanguage[kStreams];
+    uint16_t languageIndex[kStreams];
+    bool haveContent = false;
+    AsfContentDescription content;
+    AsfExtendedContentDescription extended;
+    AsfLanguageList languages;
+    TagBudget tagBudget;
 };
 }
 
@@ -183,10 +255,25 @@ bool CAsf::Analyse(AnalysisProgress*)
     if (!walk.Walk(kHeaderFixedSize, header.End(), false) || !walk.haveFileProperties)
         return false;
     uint64_t duration = walk.fileProperties.Duration();
+    // The whole file's size has two witnesses beside the bytes present: the
+    // File Properties' file size and its data packets. Where the packets
+    // fit in that size and the file is shorter, it was cut and its durations
+    // are those of the whole; packets the size cannot hold were not written
+    // by a muxer and speak for nothing beyond the bytes present.
+    const uint64_t length = reader.FileLength();
+    const uint64_t declared = walk.fileProperties.fileSize;
+    const uint64_t dataBytes = walk.fileProperties.DataBytes();
+    const bool agreed = dataBytes != 0 && declared >= header.End() && dataBytes <= declared - header.End();
+    const uint64_t bytes = agreed ? std::max(length, declared) : length;
+    const uint64_t mediaBytes = agreed ? dataBytes : std::min(dataBytes, length);
+    if (agreed && declared > length)
+    {
+        info->GetIntegrity().MarkCut(declared - length);
+        info->GetIntegrity().MarkDurationsFromHeaders();
+    }
     // No stream is stored at less than 8 kbit/s: a duration longer than the
-    // file's bytes at that rate (or the packets it declares, when cut) is a
-    // damaged field, and the length is not known.
-    const uint64_t bytes = std::max<uint64_t>(reader.FileLength(), walk.fileProperties.DataBytes());
+    // file's bytes at that rate is a damaged field, and the length is not
+    // known.
     if (duration / kUnitsPerSecond > bytes / kLowestBytesPerSecond + 1)
     {
         info->GetIntegrity().MarkDamaged(0);
@@ -215,12 +302,15 @@ bool CAsf::Analyse(AnalysisProgress*)
         const uint16_t tag = stream.wave.CodecTag();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(tag), tag));
         track.channels = stream.wave.channels;
-        track.sampleRate = stream.wave.samplesPerSec;
+        // No audio is sampled above 50 MHz: a damaged field, not known.
+        track.sampleRate = stream.wave.samplesPerSec <= Rounding::kMaxSampleRate ? stream.wave.samplesPerSec : 0;
+        if (track.sampleRate != stream.wave.samplesPerSec)
+            info->GetIntegrity().MarkDamaged(0);
         track.bitrate = stream.wave.avgBytesPerSec != 0
                             ? Rounding::AudioKbpsFromBytes(stream.wave.avgBytesPerSec)
                             : Rounding::KbpsFromBits(walk.bitrates.average[stream.streamNumber]);
         track.duration = seconds;
-        info->AppendAudioTrack(track);
+        info->AudioDetails(info->AppendAudioTrack(track))->language = walk.Language(stream.streamNumber);
         audioKbps += track.bitrate;
     }
 
@@ -242,12 +332,14 @@ bool CAsf::Analyse(AnalysisProgress*)
         if (walk.bitrates.average[video->streamNumber] == 0 && duration != 0)
         {
             // As for AVI: the data packets over the duration, less the audio.
-            const double total = static_cast<double>(walk.fileProperties.DataBytes()) * 8.0 * kUnitsPerSecond /
+            const double total = static_cast<double>(mediaBytes) * 8.0 * kUnitsPerSecond /
                                  (static_cast<double>(duration) * 1000.0);
             kbps = Rounding::VideoKbps(Rounding::Nearest(total), audioKbps);
         }
         info->SetVideoBitrate(kbps);
+        info->VideoDetails().language = walk.Language(video->streamNumber);
     }
+    info->FileTags() = walk.Tags();
     info->SetType(video != nullptr ? "ASF Video" : "ASF Audio");
     return true;
 }

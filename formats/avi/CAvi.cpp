@@ -16,6 +16,7 @@
 #include "formats/io/BlockReader.h"
 #include "formats/codecs/VideoCodecTable.h"
 #include "formats/riff/WaveFormatEx.h"
+#include "formats/tags/AudioFileTags.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -246,7 +247,10 @@ CAvi::Step CAvi::ReadStreamList(BlockReader& reader, uint32_t stream, Chunk& chu
         AudioTrack track = AudioTrack::Zeroed();
         track.SetCodec(FormatAudioCodec(FindAudioCodec(wave.formatTag), wave.formatTag));
         track.channels = wave.channels;
-        track.sampleRate = wave.samplesPerSec;
+        // No audio is sampled above 50 MHz: a damaged field, not known.
+        track.sampleRate = wave.samplesPerSec <= Rounding::kMaxSampleRate ? wave.samplesPerSec : 0;
+        if (track.sampleRate != wave.samplesPerSec)
+            info->GetIntegrity().MarkDamaged(0);
         track.bitrate = Rounding::AudioKbpsFromBytes(wave.avgBytesPerSec);
         track.duration = PlausibleSeconds(header);
         info->SetAudioTrack(index, track);
@@ -286,6 +290,9 @@ bool CAvi::WalkToMovi(BlockReader& reader, Chunk& chunk)
         char type[4];
         if (chunk.Is("LIST") && reader.Read(type, 4) == 4 && IsFourCC(type, "movi"))
             return true;
+        if (chunk.Is("LIST") && IsFourCC(type, "INFO") && walker.Present(chunk) >= 4)
+            AudioFileTags::ReadRiffInfoAt(file->Source(), chunk.start + 4, walker.Present(chunk) - 4,
+                                          info->FileTags());
     }
     return false;
 }

@@ -19,8 +19,12 @@ struct AudioStreamRecord
     // bytes spread over seconds, in bit/s; 0 when seconds is not positive.
     static double BitsOver(uint64_t bytes, double seconds);
     // One audio track of these values (whole seconds and kbit/s, halves
-    // up), no video, and the type text.
-    void Fill(CMediaInfo& info, const char* type) const;
+    // up), no video, and the type text. Values that no file of fileBytes
+    // holds are not known and the record is marked damaged: a rate above
+    // what any audio samples at (the duration and bitrate derived from it
+    // go with it), a duration longer than the bytes last at the lowest
+    // rate (and the bitrate over it), a bitrate above 1 Gbit/s.
+    void Fill(CMediaInfo& info, const char* type, uint64_t fileBytes) const;
 };
 
 #endif

@@ -24,6 +24,31 @@ const uint64_t kBackward = 10 * 60 * 90000;
 const double kMinFrameRate = 0.1;
 const double kMaxFrameRate = 1000.0;
 
+// How near each other two timestamps of a stream lie for each to vouch for
+// the other: its packets follow well within this (a few per second), a
+// damaged timestamp lies anywhere in 26 hours.
+const int64_t kNeighbourTicks = 10 * 90000;
+
+// The timestamps of values that lie within kNeighbourTicks of another one;
+// all of them when none does.
+std::vector<int64_t> Vouched(const std::vector<int64_t>& values)
+{
+    std::vector<int64_t> kept;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        for (size_t j = 0; j < values.size(); ++j)
+        {
+            const int64_t gap = values[i] > values[j] ? values[i] - values[j] : values[j] - values[i];
+            if (i != j && gap <= kNeighbourTicks)
+            {
+                kept.push_back(values[i]);
+                break;
+            }
+        }
+    }
+    return kept.empty() ? values : kept;
+}
+
 double PlausibleRate(double rate)
 {
     return rate >= kMinFrameRate && rate <= kMaxFrameRate ? rate : 0.0;
@@ -50,6 +75,53 @@ int64_t PesStreamSet::Timeline::Offset(uint64_t stamp)
     }
     const uint64_t forward = (stamp - origin) & (kWrap - 1);
     return forward >= kWrap - kBackward ? int64_t(forward) - int64_t(kWrap) : int64_t(forward);
+}
+
+void PesStreamSet::Window::Add(int64_t offset)
+{
+    if (early.size() < kKept)
+        early.push_back(offset);
+    if (late.size() < kKept)
+    {
+        late.push_back(offset);
+    }
+    else
+    {
+        late[lateNext] = offset;
+        lateNext = (lateNext + 1) % kKept;
+    }
+}
+
+bool PesStreamSet::Window::Ends(int64_t& first, int64_t& last) const
+{
+    if (early.empty())
+        return false;
+    const std::vector<int64_t> start = Vouched(early);
+    const std::vector<int64_t> end = Vouched(late);
+    first = *std::min_element(start.begin(), start.end());
+    last = *std::max_element(end.begin(), end.end());
+    // Fewer than 2 kKept timestamps: the two lists overlap, and the
+    // window's ends are those of all of them.
+    first = std::min(first, *std::min_element(end.begin(), end.end()));
+    last = std::max(last, *std::max_element(start.begin(), start.end()));
+    return true;
+}
+
+bool PesStreamSet::Ends(const Stream& stream, int64_t& first, int64_t& last)
+{
+    int64_t windowFirst = 0;
+    int64_t windowLast = 0;
+    const bool inWindow = stream.window.Ends(windowFirst, windowLast);
+    if (!stream.timed && !inWindow)
+        return false;
+    first = stream.timed ? stream.first : windowFirst;
+    last = stream.timed ? stream.last : windowLast;
+    if (inWindow)
+    {
+        first = std::min(first, windowFirst);
+        last = std::max(last, windowLast);
+    }
+    return true;
 }
 
 int PesStreamSet::Add(uint32_t key, StreamCoding coding)
@@ -82,7 +154,13 @@ void PesStreamSet::BeginTail()
     // its first timed packet in the tail; until then the head's count holds.
     inTail = true;
     for (Stream& stream : streams)
+    {
         stream.inPacket = false;
+        // The head's ends are settled; the tail's timestamps vouch for
+        // each other only.
+        stream.timed = Ends(stream, stream.first, stream.last);
+        stream.window = Window();
+    }
 }
 
 size_t PesStreamSet::Capacity(const Stream& stream) const
@@ -118,14 +196,7 @@ void PesStreamSet::PacketStart(int index, bool hasPts, uint64_t pts, const unsig
     if (hasPts)
     {
         const int64_t offset = times.Offset(pts);
-        if (!stream.timed)
-        {
-            stream.timed = true;
-            stream.first = offset;
-            stream.last = offset;
-        }
-        stream.first = std::min(stream.first, offset);
-        stream.last = std::max(stream.last, offset);
+        stream.window.Add(offset);
         if (!inTail && stream.headTimes.size() < kHeadTimes)
             stream.headTimes.push_back(offset);
         stream.inPacket = true;
@@ -215,14 +286,18 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
                 if (step > 0)
                     videoFormat.frameRate = PlausibleRate(kClockRate / double(step));
             }
-            if (stream.timed)
+            int64_t first = 0;
+            int64_t last = 0;
+            if (Ends(stream, first, last))
             {
                 // The pictures behind the last timestamp follow it one
-                // frame apart; the last one lasts one frame.
+                // frame apart; the last one lasts one frame. A last timed
+                // packet whose timestamp did not count tells nothing.
                 const double period = videoFormat.frameRate > 0.0 ? kClockRate / videoFormat.frameRate : 0.0;
                 const double later = stream.pictures > 1 ? double(stream.pictures - 1) * period : 0.0;
-                const int64_t last = std::max(stream.last, stream.lastTimed + int64_t(later + 0.5));
-                videoSpan = Span{true, stream.first, last + int64_t(period + 0.5)};
+                if (stream.lastTimed <= last)
+                    last = std::max(last, stream.lastTimed + int64_t(later + 0.5));
+                videoSpan = Span{true, first, last + int64_t(period + 0.5)};
                 widen(videoSpan);
             }
         }
@@ -245,7 +320,9 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
             entry.track.channels = format.channels;
             entry.track.sampleRate = format.sampleRate;
             entry.track.bitrate = Rounding::Kbps(format.bitrate);
-            if (stream.timed)
+            int64_t first = 0;
+            int64_t last = 0;
+            if (Ends(stream, first, last))
             {
                 // The last timed packet plays for as long as its bytes (and
                 // those of the packets after it without a timestamp) last.
@@ -254,7 +331,7 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
                     tail = double(stream.trailingBytes) * 8.0 / format.bitrate * kClockRate;
                 else if (format.sampleRate != 0)
                     tail = double(format.samplesPerFrame) / format.sampleRate * kClockRate;
-                entry.span = Span{true, stream.first, stream.last + int64_t(tail + 0.5)};
+                entry.span = Span{true, first, last + int64_t(tail + 0.5)};
                 widen(entry.span);
             }
             audio.push_back(entry);
@@ -263,16 +340,26 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
     if (video == nullptr && audio.empty() && subtitles == 0)
         return false;
 
+    // No span is believed past what the file's bytes last at the lowest
+    // rate: a damaged timestamp, not a time; unknown, and the file marked.
+    const double longest = static_cast<double>(fileSize) / Rounding::kMinBytesPerSecond + 1.0;
+    auto plausible = [&](int64_t span) -> int64_t {
+        if (double(span) / kClockRate <= longest)
+            return span;
+        info.GetIntegrity().MarkDamaged(0);
+        return 0;
+    };
     int64_t ticks = file.known ? file.end - file.start : 0;
     if (!file.known && clocked)
         ticks = lastClock - firstClock;
+    ticks = plausible(ticks);
     const double seconds = double(ticks) / kClockRate;
     const uint32_t fileSeconds = Seconds(ticks);
 
     uint64_t audioKbps = 0;
     for (Audio& entry : audio)
     {
-        entry.track.duration = entry.span.known ? Seconds(entry.span.end - entry.span.start) : fileSeconds;
+        entry.track.duration = entry.span.known ? Seconds(plausible(entry.span.end - entry.span.start)) : fileSeconds;
         audioKbps += entry.track.bitrate;
         info.SetAudioTrack(info.AddAudioTrack(), entry.track);
     }
@@ -282,7 +369,8 @@ bool PesStreamSet::Fill(CMediaInfo& info, uint64_t fileSize, const char* videoTy
     {
         // A video stream, however short, has a duration: 0 would say it
         // has none.
-        const uint32_t videoSeconds = videoSpan.known ? Seconds(videoSpan.end - videoSpan.start) : fileSeconds;
+        const uint32_t videoSeconds =
+            videoSpan.known ? Seconds(plausible(videoSpan.end - videoSpan.start)) : fileSeconds;
         info.SetDuration(videoSeconds == 0 ? 1 : videoSeconds);
         info.SetWidth(videoFormat.width);
         info.SetHeight(videoFormat.height);

@@ -59,6 +59,22 @@ private:
         uint64_t origin = 0;
         int64_t Offset(uint64_t stamp);
     };
+    // A stream's timestamps in one window (head or tail): its first ones
+    // and its last ones, from which the window's ends are taken. A
+    // timestamp counts for an end only when another of the same few lies
+    // near it, so that one damaged packet cannot stretch a duration to
+    // hours; a window where none lie near each other keeps them all.
+    struct Window
+    {
+        static constexpr size_t kKept = 16;
+        std::vector<int64_t> early;  // the first kKept
+        std::vector<int64_t> late;   // the last kKept, a ring
+        size_t lateNext = 0;
+        void Add(int64_t offset);
+        // The least and the greatest timestamp that count; false when the
+        // window holds none.
+        bool Ends(int64_t& first, int64_t& last) const;
+    };
     struct Stream
     {
         uint32_t key = 0;
@@ -66,8 +82,9 @@ private:
         std::vector<unsigned char> head;
         std::vector<int64_t> headTimes;
         bool timed = false;
-        int64_t first = 0;          // the least timestamp (offset) seen
+        int64_t first = 0;          // the least timestamp (offset) that counts
         int64_t last = 0;           // the greatest
+        Window window;              // the timestamps of the window being read
         uint64_t trailingBytes = 0; // payload from the last timed packet on
         int64_t lastTimed = 0;      // the timestamp of that packet
         // MPEG video: pictures that start from that packet on (a program
@@ -86,6 +103,9 @@ private:
         int64_t end = 0;
     };
     size_t Capacity(const Stream& stream) const;
+    // The stream's first and last timestamps over the windows read so far
+    // (the one being read included); false when it has none.
+    static bool Ends(const Stream& stream, int64_t& first, int64_t& last);
     void Keep(Stream& stream, const unsigned char* payload, size_t size);
 
     std::vector<Stream> streams;

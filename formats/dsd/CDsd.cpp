@@ -1,5 +1,6 @@
 #include "formats/dsd/CDsd.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "formats/dsd/DsdiffProperties.h"
 #include "formats/dsd/DsfHeader.h"
 #include "formats/io/ByteOrder.h"
+#include "formats/io/Rounding.h"
+#include "formats/tags/AudioFileTags.h"
+#include "model/CMediaInfo.h"
 
 namespace
 {
@@ -32,6 +36,19 @@ std::string RateName(uint32_t rate)
     return "";
 }
 
+// Rates and channels that a DSD stream can have: 1 MHz to 50 MHz (DSD32 is
+// 1.4112 MHz, DSD1024 of the 48 kHz family 49.152 MHz) and, one bit a
+// sample and channel, no more than 1 Gbit/s in all.
+const uint32_t kMinDsdRate = 1000000;
+// The "DSD ", "fmt " and "data" chunk heads of a DSF file.
+const uint64_t kDsfHeads = 28 + 52 + 12;
+
+bool PlausibleStream(uint32_t rate, uint64_t channels)
+{
+    return rate >= kMinDsdRate && rate <= Rounding::kMaxSampleRate && channels != 0 &&
+           uint64_t(rate) * channels <= uint64_t(Rounding::kMaxAudioKbps) * 1000;
+}
+
 std::string CodecText(bool dst, uint32_t rate)
 {
     const std::string name = RateName(rate);
@@ -55,7 +72,7 @@ bool CDsd::Analyse(AnalysisProgress*)
     AudioStreamRecord record;
     if (!(dsdiff ? ReadDsdiff(record) : ReadDsf(record)))
         return false;
-    record.Fill(*info, "DSD Audio");
+    record.Fill(*info, "DSD Audio", file->Length());
     return true;
 }
 
@@ -63,15 +80,30 @@ bool CDsd::ReadDsf(AudioStreamRecord& record)
 {
     unsigned char bytes[DsfHeader::kSize];
     DsfHeader header;
-    if (!header.Parse(bytes, file->Source().ReadAt(0, bytes, sizeof bytes)) || header.channels == 0 ||
-        header.channels > 0xFFFF || header.sampleRate == 0)
+    if (!header.Parse(bytes, file->Source().ReadAt(0, bytes, sizeof bytes)) || header.channels > 0xFFFF ||
+        !PlausibleStream(header.sampleRate, header.channels))
         return false;
     record.codec = CodecText(false, header.sampleRate);
     record.channels = static_cast<uint16_t>(header.channels);
     record.sampleRate = header.sampleRate;
-    record.seconds = static_cast<double>(header.samples) / header.sampleRate;
-    // One bit per sample and channel.
+    // One bit per sample and channel: the samples that the declared file
+    // holds behind its 92 bytes of chunk heads at most, whatever the count
+    // says (a damaged count cannot outlast the file).
+    const uint64_t declared = header.fileSize > kDsfHeads ? header.fileSize - kDsfHeads : 0;
+    const double samples = std::min(static_cast<double>(header.samples), double(declared) * 8.0 / header.channels);
+    record.seconds = samples / header.sampleRate;
     record.bitsPerSecond = static_cast<double>(header.sampleRate) * header.channels;
+    // The metadata chunk is an ID3v2 tag, at the end of the file.
+    const uint64_t length = file->Length();
+    if (header.metadata >= DsfHeader::kSize && header.metadata < length)
+        AudioFileTags::ReadId3v2At(file->Source(), header.metadata, length - header.metadata, info->FileTags());
+    // A file shorter than its "DSD " chunk says is cut: the duration is the
+    // whole's.
+    if (header.fileSize > file->Length())
+    {
+        info->GetIntegrity().MarkCut(header.fileSize - file->Length());
+        info->GetIntegrity().MarkDurationsFromHeaders();
+    }
     return true;
 }
 
@@ -119,7 +151,7 @@ bool CDsd::ReadDsdiff(AudioStreamRecord& record)
             break;
         position = body + size + (size & 1);  // chunks are padded to even lengths
     }
-    if (!haveProperties || properties.channels == 0 || properties.sampleRate == 0)
+    if (!haveProperties || !PlausibleStream(properties.sampleRate, properties.channels))
         return false;
 
     record.codec = CodecText(properties.IsDst(), properties.sampleRate);

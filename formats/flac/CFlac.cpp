@@ -8,9 +8,12 @@
 #include "formats/codecs/AudioStreamRecord.h"
 #include "formats/flac/FlacFrameHeader.h"
 #include "formats/flac/FlacStreamInfo.h"
+#include "formats/io/ByteOrder.h"
 #include "formats/io/ByteSource.h"
 #include "formats/io/Rounding.h"
+#include "formats/tags/AudioFileTags.h"
 #include "formats/tags/Id3v1Tag.h"
+#include "formats/tags/VorbisComment.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -29,6 +32,10 @@ const double kLowestBitsPerSecond = Rounding::kMinAudioBitsPerSecond;
 // blocks, up to a bound, so that a sparse file of any size reads fast.
 const uint64_t kJunkRun = 4096;
 const size_t kTailBlock = 65536;
+// Metadata blocks walked for the comments (a file holds a handful), and
+// the most of a comment block that is read.
+const int kMaxBlocks = 64;
+const uint64_t kMaxCommentBytes = 1 << 20;
 const uint64_t kTailBound = 64u << 20;
 
 // The zero bytes that end the first `length` bytes of the file, up to the
@@ -53,6 +60,36 @@ uint64_t TrailingZeros(ByteSource& file, uint64_t from, uint64_t length)
     }
     return zeros;
 }
+}
+
+void CFlac::ReadComments(uint64_t end)
+{
+    // Each block: a byte of type (bit 7: the last block; 4: VORBIS_COMMENT)
+    // and a 24-bit big-endian length, then its data.
+    uint64_t at = start + 4;
+    for (int block = 0; block < kMaxBlocks && at + 4 <= end; ++block)
+    {
+        unsigned char header[4];
+        if (file->Source().ReadAt(at, header, sizeof header) != sizeof header)
+            return;
+        const uint32_t length = ByteOrder::Be24(header + 1);
+        at += 4;
+        if ((header[0] & 0x7F) == 4)
+        {
+            // A block longer than the bound (pictures kept as comments)
+            // gives the comments that fit.
+            const uint64_t present = std::min<uint64_t>(length, end - at);
+            std::vector<unsigned char> bytes(static_cast<size_t>(std::min<uint64_t>(present, kMaxCommentBytes)));
+            VorbisComment comment;
+            if (file->Source().ReadAt(at, bytes.data(), bytes.size()) == bytes.size() &&
+                comment.Parse(bytes.data(), bytes.size()))
+                AudioFileTags::AddMissing(info->FileTags(), comment.tags);
+            return;
+        }
+        if ((header[0] & 0x80) != 0)
+            return;
+        at += length;
+    }
 }
 
 bool CFlac::Probe(const FileHead& head)
@@ -126,6 +163,7 @@ bool CFlac::AnalyseFrames()
         track.bitrate = Rounding::AverageKbps(static_cast<double>(audioEnd), seconds);
     }
     info->AppendAudioTrack(track);
+    AddSurroundingTags(0, length);
     return true;
 }
 
@@ -145,7 +183,9 @@ bool CFlac::Analyse(AnalysisProgress*)
     if (length >= Id3v1Tag::kSize && tag.Read(file->Source(), length))
         audioEnd -= Id3v1Tag::kSize;
     const uint64_t framesStart = stream.audioStart != 0 ? stream.audioStart : start;
-    if (framesStart < audioEnd)
+    // Where the metadata chain is cut, the frames' start is not known: zeros
+    // at the end may be its PADDING block, not bytes after the frames.
+    if (stream.audioStart != 0 && framesStart < audioEnd)
         audioEnd = FramesEnd(framesStart, audioEnd);
     const uint64_t audioBytes = audioEnd > framesStart ? audioEnd - framesStart : 0;
 
@@ -173,6 +213,8 @@ bool CFlac::Analyse(AnalysisProgress*)
     record.sampleRate = stream.sampleRate;
     record.seconds = seconds;
     record.bitsPerSecond = kbps * 1000.0;  // whole kbit/s: rounds back to itself
-    record.Fill(*info, "FLAC Audio");
+    record.Fill(*info, "FLAC Audio", file->Length());
+    ReadComments(length);
+    AddSurroundingTags(framesStart, length);
     return true;
 }

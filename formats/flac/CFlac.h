@@ -23,6 +23,10 @@ public:
 
 private:
     bool AnalyseFrames();
+    // The VORBIS_COMMENT block among the metadata blocks behind "fLaC", as
+    // the file's tags: the block headers are walked in the probed head (read
+    // through the source beyond it), up to kMaxBlocks of them.
+    void ReadComments(uint64_t end);
     // Where the frames that run up to end really end: a run of zeros at the
     // end is no audio, and is marked as what follows the media.
     uint64_t FramesEnd(uint64_t framesStart, uint64_t end);

@@ -51,6 +51,16 @@ bool CFlv::Open(const FileHead& head)
     return true;
 }
 
+bool CFlv::Believed(const std::optional<double>& value, double lowest, double highest)
+{
+    if (!value)
+        return false;
+    if (*value >= lowest && *value <= highest)
+        return true;
+    info->GetIntegrity().MarkDamaged(0);
+    return false;
+}
+
 uint32_t CFlv::LastTimestamp()
 {
     // Each tag is followed by its size: from the end, tag by tag.
@@ -125,31 +135,76 @@ bool CFlv::Analyse(AnalysisProgress*)
         haveAudio = audio.Parse(&id, 1);
     }
 
-    // The metadata's duration, else the last tag's time.
-    const double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : LastTimestamp() / 1000.0;
+    // The metadata's duration, else the last tag's time. Neither is believed
+    // past what the file's bytes last at the lowest rate: such a time was
+    // not written by a muxer, and the file is marked damaged.
+    const double longest = static_cast<double>(fileLength) / Rounding::kMinBytesPerSecond + 1.0;
+    double seconds = meta.duration && *meta.duration > 0.0 ? *meta.duration : 0.0;
+    if (seconds > longest)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        seconds = 0.0;
+    }
+    if (seconds == 0.0)
+        seconds = LastTimestamp() / 1000.0;
+    if (seconds > longest)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        seconds = 0.0;
+    }
+    const uint32_t audioKbps = haveAudio ? FillAudio(meta, audio, seconds) : 0;
     if (haveVideo)
-        FillVideo(meta, video, seconds);
-    if (haveAudio)
-        FillAudio(meta, audio, seconds);
+        FillVideo(meta, video, seconds, audioKbps);
     info->SetType(haveVideo ? "FLV Video" : "FLV Audio");
     return true;
 }
 
-void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double seconds)
+void CFlv::FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double seconds, uint32_t audioKbps)
 {
     // 0 would say "no video": a clip shorter than half a second shows 1 s.
     uint32_t duration = Rounding::RoundSeconds(seconds);
     if (duration == 0)
         duration = 1;
     info->SetDuration(duration);
-    info->SetWidth(meta.width ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
-    info->SetHeight(meta.height ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
-    info->SetFrameRate(meta.framerate ? static_cast<float>(*meta.framerate) : std::numeric_limits<float>::quiet_NaN());
+    // onMetaData's size when it is one a picture can have (the tags store
+    // 16-bit sides at most), else the first picture's; a number that no
+    // stream holds (a side over 65535, a rate above 1000 fps) was damaged.
+    const bool metaSize = Believed(meta.width, 0.0, 65535.0) && Believed(meta.height, 0.0, 65535.0) &&
+                          *meta.width >= 1.0 && *meta.height >= 1.0;
+    info->SetWidth(metaSize ? Rounding::Truncate32(*meta.width + 0.5) : video.width);
+    info->SetHeight(metaSize ? Rounding::Truncate32(*meta.height + 0.5) : video.height);
+    // The metadata's rate, else the one H.264's sequence parameter set
+    // states in its timing information.
+    double rate = 0.0;
+    bool rateKnown = false;
+    if (Believed(meta.framerate, 0.0, 1000.0))
+    {
+        rate = *meta.framerate;
+        rateKnown = true;
+    }
+    else if (!meta.framerate && video.hasConfig && video.config.hasSps)
+    {
+        rate = video.config.sps.FrameRate();
+        // Outside 0.1 to 1000 fps no picture stream is shown: a damaged set.
+        rateKnown = rate >= 0.1 && rate <= 1000.0;
+    }
+    info->SetFrameRate(rateKnown ? static_cast<float>(rate) : std::numeric_limits<float>::quiet_NaN());
     info->SetVideoCodec(video.CodecText().c_str());
-    info->SetVideoBitrate(DataRate(meta.videodatarate));
+    // videodatarate is the rate the writer was asked for, which some
+    // encoders do not keep to (ffmpeg's screen video writes 200 kbit/s for
+    // a file of 32): above the whole file's rate, the file's rate less the
+    // audio's stands in for it.
+    uint32_t kbps = DataRate(meta.videodatarate);
+    if (seconds > 0.0)
+    {
+        const uint32_t fileKbps = Rounding::AverageKbps(double(fileLength), seconds);
+        if (kbps > fileKbps)
+            kbps = Rounding::VideoKbps(fileKbps, audioKbps);
+    }
+    info->SetVideoBitrate(kbps);
 }
 
-void CFlv::FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, double seconds)
+uint32_t CFlv::FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, double seconds)
 {
     AudioTrack track;
     std::memset(&track, 0, sizeof track);
@@ -157,13 +212,21 @@ void CFlv::FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, double s
     // The codec's own word first, then the metadata's, then the tag's.
     track.sampleRate = audio.CodecSampleRate();
     if (track.sampleRate == 0)
-        track.sampleRate = meta.audiosamplerate ? Rounding::Truncate32(*meta.audiosamplerate + 0.5)
-                                                : audio.TagSampleRate();
+        track.sampleRate = Believed(meta.audiosamplerate, 0.0, Rounding::kMaxSampleRate)
+                               ? Rounding::Truncate32(*meta.audiosamplerate + 0.5)
+                               : audio.TagSampleRate();
     track.channels = audio.CodecChannels();
     if (track.channels == 0)
         track.channels = (meta.stereo ? *meta.stereo : audio.stereo) ? 2 : 1;
-    track.bitrate = meta.audiodatarate ? DataRate(meta.audiodatarate)
-                                       : audio.CodecBitrate(track.sampleRate, track.channels);
+    // A codec of a fixed rate tells it better than the metadata, which
+    // writers fill with the rate they were asked for.
+    if (audio.FixedBitrate())
+        track.bitrate = audio.CodecBitrate(track.sampleRate, track.channels);
+    else
+        track.bitrate = Believed(meta.audiodatarate, 0.0, Rounding::kMaxAudioKbps * 1000.0 / 1024.0)
+                            ? DataRate(meta.audiodatarate)
+                            : audio.CodecBitrate(track.sampleRate, track.channels);
     track.duration = Rounding::RoundSeconds(seconds);
     info->SetAudioTrack(info->AddAudioTrack(), track);
+    return track.bitrate;
 }

@@ -2,6 +2,7 @@
 #define VIMETRA_FORMATS_FLV_CFLV_H
 
 #include <cstdint>
+#include <optional>
 
 #include "formats/CFormat.h"
 
@@ -27,8 +28,13 @@ private:
     // The timestamp of the last audio or video tag, in ms, found from the
     // end of the file; 0 when the tags there do not read.
     uint32_t LastTimestamp();
-    void FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double seconds);
-    void FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, double seconds);
+    // Whether a metadata number is there and within [lowest, highest]; one
+    // outside marks the record damaged.
+    bool Believed(const std::optional<double>& value, double lowest, double highest);
+    // audioKbps: the audio track's bitrate, 0 without audio.
+    void FillVideo(const FlvMetaData& meta, const FlvVideoTag& video, double seconds, uint32_t audioKbps);
+    // Returns the track's bitrate (kbit/s).
+    uint32_t FillAudio(const FlvMetaData& meta, const FlvAudioTag& audio, double seconds);
 
     uint64_t fileLength = 0;
     uint32_t dataOffset = 0;

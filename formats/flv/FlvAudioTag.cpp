@@ -74,10 +74,30 @@ uint32_t FlvAudioTag::CodecBitrate(uint32_t sampleRate, uint16_t channels) const
 {
     if (hasMpegHeader)
         return mpeg.Bitrate();
+    // Nellymoser (Asao) codes 256 samples of one channel in 64 bytes: 2 bits
+    // a sample, whatever the writer puts in onMetaData (ffmpeg writes its
+    // default 128 kbit/s).
+    if (format == Nellymoser16k || format == Nellymoser8k || format == Nellymoser)
+        return static_cast<uint32_t>((uint64_t(sampleRate) * 2 + 500) / 1000);
     uint32_t bits = 0;
     if (format == PcmNative || format == PcmLittleEndian)
         bits = sixteenBits ? 16 : 8;
     else if (format == ALaw || format == MuLaw)
         bits = 8;
     return static_cast<uint32_t>((uint64_t(sampleRate) * bits * channels + 500) / 1000);
+}
+
+bool FlvAudioTag::FixedBitrate() const
+{
+    switch (format)
+    {
+    case PcmNative:
+    case PcmLittleEndian:
+    case ALaw:
+    case MuLaw:
+    case Nellymoser16k:
+    case Nellymoser8k:
+    case Nellymoser: return true;
+    default: return false;
+    }
 }

@@ -50,9 +50,13 @@ struct FlvAudioTag
     uint32_t TagSampleRate() const;
     // The same for the channels: 0 where only the tag's sound type tells.
     uint16_t CodecChannels() const;
-    // kbit/s that the codec fixes: MP3's frame bitrate, PCM and G.711's
-    // samples; 0 for the others.
+    // kbit/s that the codec fixes: MP3's frame bitrate, PCM, G.711 and
+    // Nellymoser's samples; 0 for the others.
     uint32_t CodecBitrate(uint32_t sampleRate, uint16_t channels) const;
+    // Whether CodecBitrate is the stream's whatever the metadata says: the
+    // codecs of a fixed rate (not MP3, whose first frame may be one of many
+    // rates).
+    bool FixedBitrate() const;
 };
 
 #endif

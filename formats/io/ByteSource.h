@@ -20,6 +20,9 @@ public:
     // Advice only: the rest will be read through (true), or only here and
     // there (false, the default).
     virtual void AdviseSequential(bool) {}
+    // Advice only: the bytes at [offset, offset + length) will be read
+    // next, so a cache may read them with one request.
+    virtual void Prefetch(uint64_t /*offset*/, uint64_t /*length*/) {}
     // Requests made to the storage so far (reads of the underlying file).
     virtual uint64_t Requests() const { return 0; }
 };

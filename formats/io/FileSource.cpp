@@ -27,10 +27,11 @@ std::unique_ptr<FileSource> FileSource::OpenAt(int folder, const std::string& na
     // never use (megabytes per file on a cold cache). A format that reads a
     // file through asks for it.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<uint64_t>(status.st_size)));
+    return std::unique_ptr<FileSource>(new FileSource(fd, static_cast<uint64_t>(status.st_size), status.st_dev, status.st_ino));
 }
 
-FileSource::FileSource(int descriptor, uint64_t length) : fd(descriptor), size(length)
+FileSource::FileSource(int descriptor, uint64_t length, dev_t dev, ino_t ino)
+    : fd(descriptor), size(length), device(dev), inode(ino)
 {
 }
 

@@ -1,6 +1,8 @@
 #ifndef VIMETRA_FORMATS_IO_FILESOURCE_H
 #define VIMETRA_FORMATS_IO_FILESOURCE_H
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -27,12 +29,17 @@ public:
     size_t ReadAt(uint64_t offset, void* buffer, size_t length) override;
     void AdviseSequential(bool sequential) override;
     uint64_t Requests() const override { return requests; }
+    // Which file this is: the same pair for every name of it.
+    dev_t Device() const { return device; }
+    ino_t Inode() const { return inode; }
 
 private:
-    FileSource(int descriptor, uint64_t length);
+    FileSource(int descriptor, uint64_t length, dev_t device, ino_t inode);
 
     const int fd;
     const uint64_t size;
+    const dev_t device;
+    const ino_t inode;
     uint64_t requests = 0;
 };
 

@@ -149,6 +149,8 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
             info->SetFrameRate(FrameRate(track, movie.fragmented));
             info->SetVideoCodec(track.VideoCodecText().c_str());
             info->SetVideoBitrate(track.Counted() && media > 0.0 ? Rounding::AverageKbps(track.AllBytes(), media) : 0);
+            info->VideoDetails().language = track.language;
+            info->VideoDetails().title = track.title;
         }
         else if (track.HandlerIs("soun") && track.entry[0] != '\0')
         {
@@ -206,7 +208,9 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
                 entry.bitrate = 0;
                 integrity.MarkDamaged(0);
             }
-            info->AppendAudioTrack(entry);
+            StreamDetails* details = info->AudioDetails(info->AppendAudioTrack(entry));
+            details->language = track.language;
+            details->title = track.title;
         }
         else if (track.IsSubtitle())
             ++info->subtitleCount;
@@ -215,6 +219,7 @@ bool CIsoMedia::Analyse(AnalysisProgress*)
     // to report is reported as such.
     if (!haveVideo && !haveAudio && info->subtitleCount == 0)
         integrity.MarkNoStream();
+    info->FileTags() = movie.tags;
     const bool audioOnly = haveAudio && !haveVideo;
     if (movie.quickTime)
         info->SetType(audioOnly ? "QuickTime Audio" : "QuickTime Video");

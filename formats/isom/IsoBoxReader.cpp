@@ -10,7 +10,7 @@ bool IsoBox::Is(const char* code) const
 }
 
 IsoBoxReader::IsoBoxReader(ByteSource& file, uint64_t fileLength)
-    : reader(file, 0, fileLength), length(fileLength), declared(fileLength), headers(0)
+    : file(file), reader(file, 0, fileLength), length(fileLength), declared(fileLength), headers(0)
 {
 }
 

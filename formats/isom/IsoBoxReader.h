@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "formats/io/BlockReader.h"
-
-class ByteSource;
+#include "formats/io/ByteSource.h"
 
 // One box of an ISO base media file (MP4, QuickTime, 3GP): where its header
 // starts, where its payload starts and where it ends. Positions are 64-bit.
@@ -59,7 +58,12 @@ public:
     bool Exhausted() const { return headers >= kHeaderBudget; }
     static const uint32_t kHeaderBudget = 200000;
 
+    // Asks the source for the whole box in one request: its children are
+    // read next.
+    void Prefetch(const IsoBox& box) { file.Prefetch(box.start, box.end - box.start); }
+
 private:
+    ByteSource& file;
     BlockReader reader;
     const uint64_t length;
     uint64_t declared;

@@ -38,8 +38,10 @@ struct IsoTrack
     uint64_t fragmentSamples = 0;
     uint64_t fragmentDuration = 0;
     uint64_t fragmentBytes = 0;
-    bool chapters = false;  // referred to by another track's "chap"
+    bool chapters = false;   // referred to by another track's "chap"
     bool encrypted = false;  // an encv or enca entry: its codec in sinf/frma
+    std::string language;    // mdhd, ISO 639-2; "" when it names none
+    std::string title;       // udta/name, UTF-8
 
     bool HandlerIs(const char* code) const;
     bool EntryIs(const char* code) const;

@@ -1,10 +1,15 @@
 #include "formats/isom/MovieReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/flac/FlacStreamInfoBlock.h"
 #include "formats/io/ByteOrder.h"
 #include "formats/io/Rounding.h"
+#include "formats/tags/TagText.h"
+#include "formats/isom/IlstItem.h"
+#include "formats/isom/IsoLanguage.h"
+#include "formats/isom/QuickTimeText.h"
 
 namespace
 {
@@ -62,6 +67,7 @@ const MovieReader::BoxRow MovieReader::kMovieBoxes[] = {
     {"mvhd", &MovieReader::ReadMovieHeader, nullptr, false},
     {"trak", &MovieReader::ReadTrack, nullptr, true},
     {"mvex", &MovieReader::ReadMovieExtends, nullptr, true},
+    {"udta", &MovieReader::ReadUserData, nullptr, false},
     {nullptr, nullptr, nullptr, false},
 };
 
@@ -75,6 +81,7 @@ const MovieReader::BoxRow MovieReader::kTrackBoxes[] = {
     {"tkhd", &MovieReader::ReadTrackHeader, nullptr, false},
     {"mdia", nullptr, kMediaBoxes, true},
     {"tref", &MovieReader::ReadTrackReference, nullptr, true},
+    {"udta", &MovieReader::ReadTrackUserData, nullptr, false},
     {nullptr, nullptr, nullptr, false},
 };
 
@@ -252,6 +259,9 @@ bool MovieReader::ReadMovie(const IsoBox& box, Scope& scope)
 {
     if (haveMovie)
         return true;
+    // The movie box behind the media, at the end of a file as most writers
+    // leave it: its headers and tables in one request.
+    reader.Prefetch(box);
     Walk(box, kMovieBoxes, scope);
     for (IsoTrack& track : tracks)
         for (uint32_t id : chapterIds)
@@ -367,9 +377,14 @@ bool MovieReader::ReadTrackReference(const IsoBox& box, Scope&)
 
 bool MovieReader::ReadMediaHeader(const IsoBox& box, Scope& scope)
 {
-    unsigned char bytes[32];
-    Payload(box, 0, bytes, sizeof bytes);
+    // The times, then pad(1) and the language(15) at 20 (version 0) or 32
+    // (version 1).
+    unsigned char bytes[34];
+    const size_t got = Payload(box, 0, bytes, sizeof bytes);
     ReadTimes(bytes, scope.track->mediaScale, scope.track->mediaDuration);
+    const size_t at = bytes[0] == 1 ? 32 : 20;
+    if (got >= at + 2)
+        scope.track->language = IsoLanguage::Name(Be16(bytes + at));
     return true;
 }
 
@@ -760,5 +775,101 @@ bool MovieReader::ReadTrackRun(const IsoBox& box, Scope& scope)
     track->fragmentSamples += count;
     track->fragmentDuration += duration;
     track->fragmentBytes += sampleBytes;
+    return true;
+}
+
+// ---- tags ----
+
+void MovieReader::AddTag(const std::string& key, const std::string& value)
+{
+    if (tagBudget.Take(key.size() + value.size()))
+        tags.Add(key, value);
+}
+
+bool MovieReader::WholePayload(const IsoBox& box, std::vector<unsigned char>& bytes)
+{
+    if (box.DataSize() > kMaxItemBytes)
+        return false;
+    bytes.resize(static_cast<size_t>(box.DataSize()));
+    for (size_t done = 0; done < bytes.size();)
+    {
+        const size_t block = BlockReader::BlockSize;
+        const size_t want = std::min(bytes.size() - done, block);
+        if (Payload(box, done, bytes.data() + done, want) < want)
+            return false;
+        done += want;
+    }
+    return true;
+}
+
+// moov/udta: the item list in its meta box (a full box in MP4, a plain one
+// in QuickTime: told by the hdlr that opens its children) and the QuickTime
+// texts, "©xxx" boxes (some writers put data boxes in those, as in ilst).
+bool MovieReader::ReadUserData(const IsoBox& box, Scope& scope)
+{
+    if (scope.track != nullptr)
+        return true;
+    IsoBox child;
+    std::vector<unsigned char> bytes;
+    for (uint64_t position = box.dataStart; !tagBudget.Spent() && reader.ReadHeader(position, box.end, child);
+         position = child.end)
+    {
+        if (child.cut)
+            continue;
+        if (child.Is("meta"))
+        {
+            unsigned char head[8];
+            Payload(child, 0, head, sizeof head);
+            IsoBox meta = child;
+            if (std::memcmp(head + 4, "hdlr", 4) != 0 && meta.DataSize() >= 4)
+                meta.dataStart += 4;
+            IsoBox ilst;
+            if (reader.FindChild(meta, "ilst", ilst) && !ilst.cut)
+                ReadItemList(ilst);
+            continue;
+        }
+        if (static_cast<unsigned char>(child.type[0]) != 0xA9 || !WholePayload(child, bytes))
+            continue;
+        IlstItem item;
+        QuickTimeText text;
+        const std::string key = IlstItem::KeyOf(child.type);
+        if (bytes.size() >= 8 && std::memcmp(bytes.data() + 4, "data", 4) == 0)
+        {
+            if (item.Parse(child.type, bytes.data(), bytes.size()))
+                for (const std::string& value : item.values)
+                    AddTag(item.key, value);
+        }
+        else if (text.Parse(bytes.data(), bytes.size()))
+            for (const std::string& value : text.values)
+                AddTag(key, value);
+    }
+    return true;
+}
+
+// The items one after the other; an item box inside an item is no item.
+// Pictures are stepped over unread.
+void MovieReader::ReadItemList(const IsoBox& ilst)
+{
+    IsoBox child;
+    std::vector<unsigned char> bytes;
+    for (uint64_t position = ilst.dataStart; !tagBudget.Spent() && reader.ReadHeader(position, ilst.end, child);
+         position = child.end)
+    {
+        IlstItem item;
+        if (child.cut || IlstItem::IsPicture(child.type) || !WholePayload(child, bytes) ||
+            !item.Parse(child.type, bytes.data(), bytes.size()))
+            continue;
+        for (const std::string& value : item.values)
+            AddTag(item.key, value);
+    }
+}
+
+// A track's udta/name: its title.
+bool MovieReader::ReadTrackUserData(const IsoBox& box, Scope& scope)
+{
+    IsoBox name;
+    std::vector<unsigned char> bytes;
+    if (reader.FindChild(box, "name", name) && !name.cut && WholePayload(name, bytes) && tagBudget.Take(bytes.size()))
+        scope.track->title = TagText::FromUtf8UntilZero(bytes.data(), bytes.size());
     return true;
 }

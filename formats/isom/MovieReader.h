@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/tags/TagBudget.h"
 #include "formats/isom/IsoBoxReader.h"
 #include "formats/isom/IsoTrack.h"
+#include "model/TagList.h"
 
 // Reads the top-level boxes of an ISO base media file: the file type, the
 // movie box and, for a fragmented movie, the movie fragment boxes, into one
@@ -43,6 +45,9 @@ public:
     // A sample table or track run that the file's bytes cannot back: more
     // samples than the file has bytes.
     bool unbacked = false;
+    // The movie's tags: the item list of moov/udta/meta and the QuickTime
+    // texts of moov/udta, in the file's order.
+    TagList tags;
 
 private:
     // What the boxes being walked belong to.
@@ -118,6 +123,14 @@ private:
     bool ReadTrackFragment(const IsoBox& box, Scope& scope);
     bool ReadTrackFragmentHeader(const IsoBox& box, Scope& scope);
     bool ReadTrackRun(const IsoBox& box, Scope& scope);
+    bool ReadUserData(const IsoBox& box, Scope& scope);
+    bool ReadTrackUserData(const IsoBox& box, Scope& scope);
+
+    // The items of an ilst box, and the payload of one box (at most
+    // kMaxItemBytes) for the tag parsers; false when it is longer.
+    void ReadItemList(const IsoBox& ilst);
+    bool WholePayload(const IsoBox& box, std::vector<unsigned char>& bytes);
+    void AddTag(const std::string& key, const std::string& value);
 
     void ReadSampleEntry(const IsoBox& entry, IsoTrack& track);
     void ReadOriginalFormat(const IsoBox& entry, uint64_t boxesAt, IsoTrack& track);
@@ -132,6 +145,9 @@ private:
     uint64_t entryBudget = kEntryBudget;
     bool budgetSpent = false;
     static const uint64_t kEntryBudget = 1u << 24;
+    TagBudget tagBudget;
+    // A tag item longer than this is passed over (covers never get here).
+    static const size_t kMaxItemBytes = 1 << 16;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "formats/io/Rounding.h"
 #include "formats/matroska/EbmlFileIO.h"
 #include "formats/matroska/EbmlWalk.h"
+#include "formats/matroska/MatroskaTag.h"
 #include "formats/matroska/MatroskaTrack.h"
 #include "formats/matroska/SegmentReader.h"
 #include "formats/matroska/TrackStatistics.h"
@@ -132,6 +133,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
     // plausible rate is no witness: the last Cluster is asked in
     // its place, and the file is marked.
     Integrity& integrity = info->GetIntegrity();
+    // A Segment that declares more bytes than the file holds: the file was
+    // cut, and what its headers say is of the whole.
+    if (segment->DeclaredLength() > fileLength)
+        integrity.MarkCut(segment->DeclaredLength() - fileLength);
     const double longest = static_cast<double>(segment->DeclaredLength()) / Rounding::kMinBytesPerSecond;
     const bool durationRefused = segment->hasDuration && segment->duration > longest;
     if (durationRefused)
@@ -140,6 +145,8 @@ bool CMatroska::Analyse(AnalysisProgress*)
         segment->duration = 0.0;
         integrity.MarkDamaged(0);
     }
+    if (integrity.IsCut() && segment->hasDuration)
+        integrity.MarkDurationsFromHeaders();
     auto tagSeconds = [&](const TrackStatistics* stats) {
         return stats != nullptr && stats->hasDuration && stats->duration > 0.0 && stats->duration <= longest
                    ? stats->duration
@@ -176,6 +183,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
                 ++info->subtitleCount;
         if (info->subtitleCount == 0)
             integrity.MarkNoStream();
+        info->FileTags() = MatroskaTag::FileTags(segment->tags, segment->title, segment->writingApp);
         info->SetType(docType == "webm" ? "WebM Video" : "Matroska Video");
         return true;
     }
@@ -229,6 +237,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
             videoSeconds = seconds;
             videoBpsKnown = bpsKnown;
             videoBps = static_cast<uint64_t>(bps);
+            StreamDetails& details = info->VideoDetails();
+            details.language = track.Language();
+            details.title = track.name;
+            details.tags = MatroskaTag::TrackTags(segment->tags, track.uid);
         }
         else if (track.type == MatroskaTrack::kAudio)
         {
@@ -264,7 +276,10 @@ bool CMatroska::Analyse(AnalysisProgress*)
             }
             audioKbps += entry.bitrate;
             audioRateUnknown = audioRateUnknown || entry.bitrate == 0;
-            info->AppendAudioTrack(entry);
+            StreamDetails* details = info->AudioDetails(info->AppendAudioTrack(entry));
+            details->language = track.Language();
+            details->title = track.name;
+            details->tags = MatroskaTag::TrackTags(segment->tags, track.uid);
         }
         else if (track.IsSubtitle())
             ++info->subtitleCount;
@@ -283,6 +298,7 @@ bool CMatroska::Analyse(AnalysisProgress*)
             info->SetVideoBitrate(audioRateUnknown ? 0 : Rounding::VideoKbps(total, audioKbps));
         }
     }
+    info->FileTags() = MatroskaTag::FileTags(segment->tags, segment->title, segment->writingApp);
     const std::string type = std::string(docType == "webm" ? "WebM" : "Matroska") + (hasVideo ? " Video" : " Audio");
     info->SetType(type.c_str());
     return true;

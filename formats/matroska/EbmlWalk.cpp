@@ -128,3 +128,17 @@ bool EbmlWalk::ReadValue(EbmlElement& element, std::string& text)
     }
     return false;
 }
+
+bool EbmlWalk::ReadText(EbmlElement& element, std::string& text, uint64_t maxBytes)
+{
+    if (element.GetSize() > maxBytes || !InFile(element))
+        return false;
+    if (dynamic_cast<libebml::EbmlString*>(&element) == nullptr &&
+        dynamic_cast<libebml::EbmlUnicodeString*>(&element) == nullptr)
+        return false;
+    std::string bytes(static_cast<size_t>(element.GetSize()), '\0');
+    if (!bytes.empty() && io.read(&bytes[0], bytes.size()) != bytes.size())
+        return false;
+    text.assign(bytes.c_str());
+    return true;
+}

@@ -137,6 +137,10 @@ public:
     bool ReadValue(libebml::EbmlElement& element, uint64_t& value);
     bool ReadValue(libebml::EbmlElement& element, double& value);
     bool ReadValue(libebml::EbmlElement& element, std::string& text);
+    // A text element of up to maxBytes (tag values, names, titles), its
+    // bytes as the file has them up to the first NUL, never through
+    // libebml's decoder. False when longer, cut short or no text.
+    bool ReadText(libebml::EbmlElement& element, std::string& text, uint64_t maxBytes);
 
     EbmlFileIO& io;
 

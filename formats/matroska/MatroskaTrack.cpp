@@ -90,3 +90,9 @@ bool MatroskaTrack::IsSubtitle() const
 {
     return type == kSubtitle || codecId.compare(0, 2, "S_") == 0;
 }
+
+std::string MatroskaTrack::Language() const
+{
+    const std::string& shown = languageBcp47.empty() ? language : languageBcp47;
+    return shown == "und" ? std::string() : shown;
+}

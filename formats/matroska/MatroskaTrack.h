@@ -30,6 +30,13 @@ struct MatroskaTrack
     double outputSamplingFrequency = 0.0;
     uint64_t channels = 1;
     uint64_t bitDepth = 0;
+    std::string name;              // UTF-8
+    std::string language = "eng";  // ISO 639-2, "eng" when absent
+    std::string languageBcp47;     // LanguageBCP47, which wins when present
+
+    // The language to show: the BCP 47 tag, else the ISO 639-2 code; ""
+    // for "und" (undetermined).
+    std::string Language() const;
 
     std::string VideoCodecText() const;
     // The codec text, and the bitrate that the codec's own header gives (0

@@ -1,5 +1,6 @@
 #include "formats/matroska/SegmentReader.h"
 
+#include "formats/tags/TagText.h"
 #include "formats/matroska/ClusterTail.h"
 
 #include <algorithm>
@@ -47,6 +48,20 @@ const size_t kMaxTagTargets = 16;
 // Elements of the first Cluster looked at for the frame headers of
 // constant-bitrate audio and the times of video frames.
 const unsigned kMaxBlocks = 64;
+// Longest tag value, track name or title read; a longer one is passed over.
+const uint64_t kMaxTagText = 1 << 16;
+// SimpleTags nested deeper than this under a SimpleTag are passed over.
+const unsigned kMaxTagDepth = 4;
+
+// A text element as valid UTF-8; false when it cannot be read.
+bool ReadUtf8(EbmlWalk& walk, EbmlElement& element, std::string& text)
+{
+    std::string bytes;
+    if (!walk.ReadText(element, bytes, kMaxTagText))
+        return false;
+    text = TagText::FromUtf8UntilZero(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return true;
+}
 
 // ---- Info ----
 
@@ -55,7 +70,16 @@ struct SegmentInfo
     uint64_t scale = 1000000;  // ns per timestamp unit, the format's default
     double units = 0.0;
     bool hasUnits = false;
+    std::string title;
+    std::string writingApp;
 };
+
+template <std::string SegmentInfo::*Field>
+After ReadInfoText(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, SegmentInfo& info)
+{
+    ReadUtf8(walk, element, info.*Field);
+    return After::Skip;
+}
 
 After ReadDuration(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, SegmentInfo& info)
 {
@@ -66,6 +90,8 @@ After ReadDuration(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, Seg
 const EbmlField<SegmentInfo> kInfoFields[] = {
     {&EBML_INFO(kax::KaxTimecodeScale), EbmlWalk::Store<&SegmentInfo::scale>},
     {&EBML_INFO(kax::KaxDuration), ReadDuration},
+    {&EBML_INFO(kax::KaxTitle), ReadInfoText<&SegmentInfo::title>},
+    {&EBML_INFO(kax::KaxWritingApp), ReadInfoText<&SegmentInfo::writingApp>},
     {nullptr, nullptr},
 };
 
@@ -136,7 +162,16 @@ After ReadCodecPrivate(EbmlWalk& walk, EbmlElement&, uint64_t start, uint64_t st
     return After::Skip;
 }
 
+After ReadTrackName(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, MatroskaTrack& track)
+{
+    ReadUtf8(walk, element, track.name);
+    return After::Skip;
+}
+
 const EbmlField<MatroskaTrack> kTrackEntryFields[] = {
+    {&EBML_INFO(kax::KaxTrackName), ReadTrackName},
+    {&EBML_INFO(kax::KaxTrackLanguage), EbmlWalk::Store<&MatroskaTrack::language>},
+    {&EBML_INFO(kax::KaxLanguageIETF), EbmlWalk::Store<&MatroskaTrack::languageBcp47>},
     {&EBML_INFO(kax::KaxTrackNumber), EbmlWalk::Store<&MatroskaTrack::number>},
     {&EBML_INFO(kax::KaxTrackUID), EbmlWalk::Store<&MatroskaTrack::uid>},
     {&EBML_INFO(kax::KaxTrackType), EbmlWalk::Store<&MatroskaTrack::type>},
@@ -150,46 +185,120 @@ const EbmlField<MatroskaTrack> kTrackEntryFields[] = {
 
 // ---- Tags ----
 
-struct SimpleTag
+// One Tag as it is read: the tag to keep, the statistics its SimpleTags
+// give, and the budget of values that the file's tags may still keep.
+struct TagRead
+{
+    MatroskaTag tag;
+    TrackStatistics stats;
+    TagBudget* budget;
+};
+
+// One SimpleTag: its name and value, and those of the SimpleTags nested
+// in it, which come after it whatever their place among its children.
+struct SimpleTagRead
 {
     std::string name;
     std::string value;
+    std::vector<std::pair<std::string, std::string>> nested;
+    unsigned depth;
 };
 
-const EbmlField<SimpleTag> kSimpleTagFields[] = {
-    {&EBML_INFO(kax::KaxTagName), EbmlWalk::Store<&SimpleTag::name>},
-    {&EBML_INFO(kax::KaxTagString), EbmlWalk::Store<&SimpleTag::value>},
+After ReadTagName(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, SimpleTagRead& tag)
+{
+    ReadUtf8(walk, element, tag.name);
+    return After::Skip;
+}
+
+After ReadTagString(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, SimpleTagRead& tag)
+{
+    ReadUtf8(walk, element, tag.value);
+    return After::Skip;
+}
+
+After ReadNestedSimpleTag(EbmlWalk& walk, EbmlElement& element, uint64_t start, uint64_t stop, SimpleTagRead& parent);
+
+const EbmlField<SimpleTagRead> kSimpleTagFields[] = {
+    {&EBML_INFO(kax::KaxTagName), ReadTagName},
+    {&EBML_INFO(kax::KaxTagString), ReadTagString},
+    {&EBML_INFO(kax::KaxTagSimple), ReadNestedSimpleTag},
     {nullptr, nullptr},
 };
 
-After ReadTargetUid(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, TrackStatistics& stats)
+After ReadNestedSimpleTag(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, SimpleTagRead& parent)
+{
+    if (parent.depth >= kMaxTagDepth)
+        return After::Skip;
+    SimpleTagRead child;
+    child.depth = parent.depth + 1;
+    walk.Read(EBML_CLASS_CONTEXT(kax::KaxTagSimple), stop, kSimpleTagFields, child);
+    if (!child.name.empty())
+    {
+        parent.nested.emplace_back(child.name, child.value);
+        for (const auto& deeper : child.nested)
+            parent.nested.emplace_back(child.name + "/" + deeper.first, deeper.second);
+    }
+    return After::Skip;
+}
+
+After ReadTargetValue(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, TagRead& read)
+{
+    walk.ReadValue(element, read.tag.level);
+    return After::Skip;
+}
+
+After ReadTargetUid(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, TagRead& read)
 {
     uint64_t uid = 0;
-    if (stats.trackUids.size() < kMaxTagTargets && walk.ReadValue(element, uid) && uid != 0)
-        stats.trackUids.push_back(uid);
+    if (read.stats.trackUids.size() < kMaxTagTargets && walk.ReadValue(element, uid) && uid != 0)
+        read.stats.trackUids.push_back(uid);
     return After::Skip;
 }
 
-const EbmlField<TrackStatistics> kTargetsFields[] = {
-    {&EBML_INFO(kax::KaxTagTrackUID), ReadTargetUid},
-    {nullptr, nullptr},
+// A UID of 0 targets everything of its kind: no part in particular.
+After ReadOtherTarget(EbmlWalk& walk, EbmlElement& element, uint64_t, uint64_t, TagRead& read)
+{
+    uint64_t uid = 0;
+    if (walk.ReadValue(element, uid) && uid != 0)
+        read.tag.otherTargets = true;
+    return After::Skip;
+}
+
+const EbmlField<TagRead> kTargetsFields[] = {
+    {&EBML_INFO(kax::KaxTagTargetTypeValue), ReadTargetValue}, {&EBML_INFO(kax::KaxTagTrackUID), ReadTargetUid},
+    {&EBML_INFO(kax::KaxTagEditionUID), ReadOtherTarget},      {&EBML_INFO(kax::KaxTagChapterUID), ReadOtherTarget},
+    {&EBML_INFO(kax::KaxTagAttachmentUID), ReadOtherTarget},   {nullptr, nullptr},
 };
 
-After ReadTargets(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, TrackStatistics& stats)
+After ReadTargets(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, TagRead& read)
 {
-    walk.Read(EBML_CLASS_CONTEXT(kax::KaxTagTargets), stop, kTargetsFields, stats);
+    walk.Read(EBML_CLASS_CONTEXT(kax::KaxTagTargets), stop, kTargetsFields, read);
     return After::Skip;
 }
 
-After ReadSimpleTag(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, TrackStatistics& stats)
+// A value is kept while the budget lasts; the statistics are taken
+// whatever it says, for they give the bitrates.
+void KeepSimpleTag(TagRead& read, const std::string& name, const std::string& value)
 {
-    SimpleTag tag;
+    if (name.empty() || value.empty())
+        return;
+    if (read.budget->Take(name.size() + value.size()))
+        read.tag.simple.emplace_back(name, value);
+}
+
+After ReadSimpleTag(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, TagRead& read)
+{
+    SimpleTagRead tag;
+    tag.depth = 0;
     walk.Read(EBML_CLASS_CONTEXT(kax::KaxTagSimple), stop, kSimpleTagFields, tag);
-    stats.Take(tag.name, tag.value);
+    read.stats.Take(tag.name, tag.value);
+    KeepSimpleTag(read, tag.name, tag.value);
+    for (const auto& nested : tag.nested)
+        KeepSimpleTag(read, tag.name + "/" + nested.first, nested.second);
     return After::Skip;
 }
 
-const EbmlField<TrackStatistics> kTagFields[] = {
+const EbmlField<TagRead> kTagFields[] = {
     {&EBML_INFO(kax::KaxTagTargets), ReadTargets},
     {&EBML_INFO(kax::KaxTagSimple), ReadSimpleTag},
     {nullptr, nullptr},
@@ -455,6 +564,10 @@ bool SegmentReader::ReadInfo(uint64_t end)
     SegmentInfo info;
     const bool complete = walk.Read(EBML_CLASS_CONTEXT(kax::KaxInfo), end, kInfoFields, info);
     timestampScale = info.scale;
+    if (title.empty())
+        title = info.title;
+    if (writingApp.empty())
+        writingApp = info.writingApp;
     // Duration counts timestamp units of TimestampScale nanoseconds.
     const double seconds = info.units * static_cast<double>(info.scale) / 1e9;
     if (info.hasUnits && info.scale != 0 && std::isfinite(seconds) && seconds > 0.0)
@@ -498,9 +611,13 @@ bool SegmentReader::ReadTags(uint64_t end)
 
 After SegmentReader::ReadTag(EbmlWalk& walk, EbmlElement&, uint64_t, uint64_t stop, SegmentReader& segment)
 {
-    TrackStatistics stats;
-    walk.Read(EBML_CLASS_CONTEXT(kax::KaxTag), stop, kTagFields, stats);
-    if (!stats.trackUids.empty())
-        segment.statistics.push_back(stats);
+    TagRead read;
+    read.budget = &segment.tagBudget;
+    walk.Read(EBML_CLASS_CONTEXT(kax::KaxTag), stop, kTagFields, read);
+    read.tag.trackUids = read.stats.trackUids;
+    if (!read.stats.trackUids.empty())
+        segment.statistics.push_back(read.stats);
+    if (!read.tag.simple.empty())
+        segment.tags.push_back(read.tag);
     return After::Skip;
 }

@@ -6,7 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "formats/tags/TagBudget.h"
 #include "formats/matroska/EbmlWalk.h"
+#include "formats/matroska/MatroskaTag.h"
 #include "formats/matroska/MatroskaTrack.h"
 #include "formats/matroska/TrackStatistics.h"
 
@@ -56,6 +58,11 @@ public:
     uint64_t timestampScale = 1000000;  // ns per timestamp unit
     std::vector<MatroskaTrack> tracks;
     std::vector<TrackStatistics> statistics;
+    // The Tags' SimpleTags (but those of no value) and the Info's texts.
+    std::vector<MatroskaTag> tags;
+    std::string title;       // Info/Title
+    std::string writingApp;  // Info/WritingApp
+    TagBudget tagBudget;
 
 private:
     // A child of the Segment that is read, and how.

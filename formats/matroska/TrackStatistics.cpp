@@ -1,5 +1,7 @@
 #include "formats/matroska/TrackStatistics.h"
 
+#include "formats/tags/TagText.h"
+
 namespace
 {
 // "HH:MM:SS.nnnnnnnnn", as the DURATION tags hold it; false for anything
@@ -36,21 +38,6 @@ bool ParseTagDuration(const std::string& text, double& seconds)
     seconds = hours * 3600.0 + minutes * 60.0 + secs + fraction;
     return true;
 }
-
-// Decimal digits only, below 2^63.
-bool ParseNumber(const std::string& text, uint64_t& number)
-{
-    if (text.empty() || text.size() > 18)
-        return false;
-    number = 0;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return true;
-}
 }
 
 void TrackStatistics::Take(const std::string& name, const std::string& value)
@@ -58,17 +45,17 @@ void TrackStatistics::Take(const std::string& name, const std::string& value)
     uint64_t number = 0;
     if (name == "DURATION")
         hasDuration = ParseTagDuration(value, duration) || hasDuration;
-    else if (name == "BPS" && ParseNumber(value, number))
+    else if (name == "BPS" && TagText::ToNumber(value, 18, number))
     {
         hasBps = true;
         bps = number;
     }
-    else if (name == "NUMBER_OF_FRAMES" && ParseNumber(value, number))
+    else if (name == "NUMBER_OF_FRAMES" && TagText::ToNumber(value, 18, number))
     {
         hasFrames = true;
         frames = number;
     }
-    else if (name == "NUMBER_OF_BYTES" && ParseNumber(value, number))
+    else if (name == "NUMBER_OF_BYTES" && TagText::ToNumber(value, 18, number))
     {
         hasBytes = true;
         bytes = number;

@@ -382,6 +382,7 @@ bool CMp3::Analyse(AnalysisProgress*)
         const FrameCount count = CountFrames(Walk(), audioBytes);
         FillTrack(header, audioHeader, count.varies, count.frames, count.varies ? count.bytes : audioBytes);
     }
+    AddSurroundingTags(frameStart, fileLength);
     info->SetDuration(0);
     info->SetType("MPEG Audio");
     return true;

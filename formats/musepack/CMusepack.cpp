@@ -44,7 +44,8 @@ bool CMusepack::Analyse(AnalysisProgress*)
     const uint64_t length = file->Length();
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
-    record.Fill(*info, "Musepack Audio");
+    record.Fill(*info, "Musepack Audio", file->Length());
+    AddSurroundingTags(start, length);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "formats/ogg/OpusHeader.h"
 #include "formats/ogg/OggSpeexHeader.h"
 #include "formats/ogg/TheoraHeader.h"
+#include "formats/tags/VorbisComment.h"
 #include "formats/codecs/VideoCodecTable.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
@@ -42,6 +43,12 @@ const size_t kMaxFirstLinkStreams = 1024;
 // ended: a page is at most 65,307 bytes, so this is many pages' worth of
 // damage, or what follows the media (zeros of a preallocated recording).
 const uint64_t kJunkBound = 256 * 1024;
+// Comment headers are gathered for this many streams at once. A file read
+// at both ends has them looked for in this many bytes behind the first
+// pages (they stand on the second page of each stream, within the head the
+// probe read).
+const size_t kMaxCommentStreams = 64;
+const size_t kCommentLookahead = 65536;
 // Below the lowest rate at which any Ogg audio codec carries sound (Opus in
 // discontinuous transmission still sends a few bytes every 400 ms, pages
 // add their headers): a granule position saying more seconds than the
@@ -187,6 +194,8 @@ bool COgm::Analyse(AnalysisProgress* progress)
             // The pages handled so far end where the sync layer's unread
             // data begins.
             const int64_t handledUpTo = readSoFar - (sync.fill - sync.returned);
+            if (MayReadBothEnds())
+                GatherComments(handledUpTo);
             if (MayReadBothEnds() && ReadEnd(handledUpTo))
             {
                 readBothEnds = true;
@@ -201,6 +210,8 @@ bool COgm::Analyse(AnalysisProgress* progress)
         }
     }
     ogg_sync_clear(&sync);
+    ApplyAllPending();
+    SetFileTags();
 
     // Bytes without a page up to the end, or up to where the scan gave up
     // on finding one: no media follows the last page.
@@ -287,41 +298,63 @@ bool COgm::HandleFirstPage(ogg_page* page)
         OpusHeader opus;
         OggFlacHeader flac;
         OggSpeexHeader speex;
+        // The index the next audio track gets.
+        const int64_t track = info->GetAudioTrackCount();
         if (packet.bytes > 6 && std::memcmp(bytes + 1, "vorbis", 6) == 0)
         {
             ok = AddVorbisTrack(&packet, page);
+            if (ok)
+                AwaitComments(page, CommentKind::Vorbis, track);
         }
         else if (size >= 8 && std::memcmp(bytes, "OpusHead", 8) == 0)
         {
             if (opus.Parse(bytes, size))
+            {
                 AddTrack(page, kOpusCodec, opus.channels, OpusHeader::kGranuleRate, 0, opus.preSkip);
+                AwaitComments(page, CommentKind::Opus, track);
+            }
         }
         else if (size >= 5 && std::memcmp(bytes, "\x7F" "FLAC", 5) == 0)
         {
             if (flac.Parse(bytes, size))
+            {
                 AddTrack(page, kFlacCodec, static_cast<uint16_t>(flac.streamInfo.channels), flac.streamInfo.sampleRate,
                          0, 0);
+                AwaitComments(page, CommentKind::Flac, track);
+            }
         }
         else if (size >= 8 && std::memcmp(bytes, "Speex   ", 8) == 0)
         {
             if (speex.Parse(bytes, size))
             {
                 AddTrack(page, kSpeexCodec, speex.channels, speex.rate, StatedKbps(speex.bitrate), 0);
+                AwaitComments(page, CommentKind::Speex, track);
             }
         }
         else if (size >= 7 && std::memcmp(bytes, "\x80theora", 7) == 0)
         {
             if (!videoRegistered)
+            {
                 RegisterTheora(&packet, page);
+                if (videoRegistered)
+                    AwaitComments(page, CommentKind::Theora, -1);
+            }
         }
         else if ((bytes[0] & 7) == 1 && packet.bytes >= kOgmHeaderSize)
         {
+            // OGM streams write their comments as Vorbis does.
             if (std::memcmp(bytes + kOgmStreamType, "audio", 5) == 0)
+            {
                 AddOgmAudioTrack(bytes, page);
+                AwaitComments(page, CommentKind::Vorbis, track);
+            }
             else if (std::memcmp(bytes + kOgmStreamType, "video", 5) == 0)
             {
                 if (!videoRegistered)
+                {
                     RegisterOgmVideo(bytes, page);
+                    AwaitComments(page, CommentKind::Vorbis, -1);
+                }
             }
             else if (std::memcmp(bytes + kOgmStreamType, "text", 4) == 0)
                 ++info->subtitleCount;
@@ -433,15 +466,127 @@ void COgm::RegisterTheora(ogg_packet* packet, ogg_page* page)
     info->SetVideoCodec(FormatVideoCodec(FindVideoCodec("theo"), "theo").c_str());
     info->SetWidth(theora.width);
     info->SetHeight(theora.height);
-    info->SetFrameRate(static_cast<float>(static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator));
+    // A rate above 1000 fps is no picture rate (a damaged header): not
+    // known, and no duration follows from the positions.
+    const long double rate = static_cast<long double>(theora.fpsNumerator) / theora.fpsDenominator;
+    info->SetFrameRate(rate <= 1000.0L ? static_cast<float>(rate) : 0.0f);
+    if (rate > 1000.0L)
+        info->GetIntegrity().MarkDamaged(0);
     UpdateVideoDuration(page);
     // As for OGM video: every packet counts, the headers included.
     videoPackets.Feed(page, info->videoBytes);
 }
 
+void COgm::AwaitComments(const ogg_page* page, CommentKind kind, int64_t audioIndex)
+{
+    const uint32_t serial = static_cast<uint32_t>(ogg_page_serialno(page));
+    if (pendingComments.size() >= kMaxCommentStreams || pendingComments.count(serial) != 0)
+        return;
+    PendingComments pending{kind, audioIndex, OggHeaderPacket(1)};
+    // The first page holds the first packet, and may begin the second.
+    if (pending.packet.Feed(page))
+        ApplyComments(pending);
+    else
+        pendingComments.emplace(serial, pending);
+}
+
+void COgm::FeedComments(const ogg_page* page)
+{
+    const auto found = pendingComments.find(static_cast<uint32_t>(ogg_page_serialno(page)));
+    if (found == pendingComments.end() || !found->second.packet.Feed(page))
+        return;
+    ApplyComments(found->second);
+    pendingComments.erase(found);
+}
+
+void COgm::GatherComments(int64_t from)
+{
+    if (pendingComments.empty() || from < 0 || static_cast<uint64_t>(from) >= startLength)
+        return;
+    const uint64_t left = startLength - static_cast<uint64_t>(from);
+    const long size = static_cast<long>(left < kCommentLookahead ? left : kCommentLookahead);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, size);
+    // Read beside the cursor, which the scan goes on from.
+    const size_t got = buffer != nullptr ? file->Source().ReadAt(static_cast<uint64_t>(from), buffer, size) : 0;
+    ogg_sync_wrote(&sync, static_cast<long>(got));
+    ogg_page page;
+    while (!pendingComments.empty())
+    {
+        const long result = ogg_sync_pageseek(&sync, &page);
+        if (result == 0)
+            break;
+        if (result > 0)
+            FeedComments(&page);
+    }
+    ogg_sync_clear(&sync);
+    ApplyAllPending();
+}
+
+void COgm::ApplyAllPending()
+{
+    for (const auto& pending : pendingComments)
+        ApplyComments(pending.second);
+    pendingComments.clear();
+}
+
+void COgm::ApplyComments(const PendingComments& pending)
+{
+    const std::string& packet = pending.packet.Bytes();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(packet.data());
+    const size_t size = packet.size();
+    size_t skip = 0;
+    switch (pending.kind)
+    {
+    case CommentKind::Vorbis:
+        skip = size >= 7 && std::memcmp(bytes, "\x03vorbis", 7) == 0 ? 7 : size;
+        break;
+    case CommentKind::Opus:
+        skip = size >= 8 && std::memcmp(bytes, "OpusTags", 8) == 0 ? 8 : size;
+        break;
+    case CommentKind::Speex:
+        skip = 0;
+        break;
+    case CommentKind::Flac:
+        skip = size >= 4 && (bytes[0] & 0x7F) == 4 ? 4 : size;
+        break;
+    case CommentKind::Theora:
+        skip = size >= 7 && std::memcmp(bytes, "\x81theora", 7) == 0 ? 7 : size;
+        break;
+    }
+    VorbisComment comment;
+    if (skip >= size || !comment.Parse(bytes + skip, size - skip))
+        return;
+    StreamDetails* details =
+        pending.audioIndex < 0 ? &info->VideoDetails() : info->AudioDetails(static_cast<uint32_t>(pending.audioIndex));
+    if (details == nullptr)
+        return;
+    details->tags = comment.tags;
+    details->language = comment.language;
+}
+
+void COgm::SetFileTags()
+{
+    const StreamDetails* source = videoRegistered ? &info->VideoDetails() : info->AudioDetails(0);
+    if (source != nullptr && info->FileTags().Empty())
+        info->FileTags() = source->tags;
+    // In a film, a TITLE comment of a sound track names that track.
+    if (!videoRegistered)
+        return;
+    for (uint32_t i = 0; i < info->GetAudioTrackCount(); ++i)
+    {
+        StreamDetails* details = info->AudioDetails(i);
+        if (details != nullptr && details->title.empty())
+            details->title = details->tags.First(TagKey::Title);
+    }
+}
+
 bool COgm::HandleFurtherPage(ogg_page* page)
 {
     const uint32_t serial = static_cast<uint32_t>(ogg_page_serialno(page));
+    if (!pendingComments.empty())
+        FeedComments(page);
     if (videoRegistered && serial == videoSerial)
     {
         UpdateVideoDuration(page);
@@ -481,6 +626,13 @@ void COgm::UpdateVideoDuration(const ogg_page* page)
         frames = theora.Frames(granule);
     }
     const uint32_t seconds = PositionSeconds(frames, page, info->GetFrameRate());
+    // As for audio: a position the file's bytes cannot last to was
+    // overwritten, and the pages around it say how long the stream is.
+    if (seconds > 1.0 + static_cast<double>(startLength) / Rounding::kMinBytesPerSecond)
+    {
+        info->GetIntegrity().MarkDamaged(0);
+        return;
+    }
     if (seconds > info->GetDuration())
         info->SetDuration(seconds);
 }

@@ -10,9 +10,11 @@
 #include <ogg/ogg.h>
 
 #include "formats/CFormat.h"
+#include "formats/ogg/OggHeaderPacket.h"
 #include "formats/ogg/OggPacketCounter.h"
 
 struct AudioTrack;
+struct StreamDetails;
 
 // Ogg files: Vorbis, Opus, FLAC and Speex audio, Theora video, and the OGM
 // streams (video, audio and text). Streams are told apart by serial number
@@ -20,6 +22,9 @@ struct AudioTrack;
 // whole (its packet bytes give the bitrate); a file of audio and text
 // streams only, larger than a megabyte, is read at both ends: the first
 // pages give the streams, the last page of each stream its duration.
+// Each stream's comment header (its second packet) gives that stream's
+// tags and language; the first audio stream's (the video stream's in a
+// file with video) are the file's tags.
 class COgm : public CFormat
 {
 public:
@@ -47,6 +52,34 @@ private:
         uint64_t bytes;        // bytes of its pages (a whole scan only)
         int64_t lastGranule;   // the largest known granule position, -1 for none
     };
+
+    // A stream whose comment header is still being gathered.
+    enum class CommentKind
+    {
+        Vorbis,  // "\x03vorbis" then the comments, then a framing bit (OGM streams too)
+        Opus,    // "OpusTags"
+        Speex,   // the comments alone
+        Flac,    // a metadata block: type 4, 24-bit length
+        Theora   // "\x81theora"
+    };
+    struct PendingComments
+    {
+        CommentKind kind;
+        int64_t audioIndex;  // the track, or -1 for the video stream
+        OggHeaderPacket packet;
+    };
+    // Starts gathering the comments of the stream whose first page this is.
+    void AwaitComments(const ogg_page* page, CommentKind kind, int64_t audioIndex);
+    // Feeds a page to the stream's gathering, if any.
+    void FeedComments(const ogg_page* page);
+    // The gathered comments (whole or not) into the stream's details.
+    void ApplyComments(const PendingComments& pending);
+    void ApplyAllPending();
+    // For a file read at both ends: the comment headers still awaited, from
+    // the pages that follow the first ones at from.
+    void GatherComments(int64_t from);
+    // The file's tags, and the titles of OGM tracks, from the streams'.
+    void SetFileTags();
 
     // > 0: length of the page now in page; 0: end of file; -2: no buffer.
     long ReadPage(ogg_sync_state* sync, ogg_page* page);
@@ -93,6 +126,9 @@ private:
     std::unordered_map<uint32_t, uint32_t> audioSerials;
     std::vector<AudioStream> audioStreams;  // one per audio track, same index
     std::unordered_set<uint32_t> firstLinkSerials;  // streams that begin before any other page
+    // Serial number -> the comments being gathered; at most
+    // kMaxCommentStreams at a time.
+    std::unordered_map<uint32_t, PendingComments> pendingComments;
 };
 
 #endif

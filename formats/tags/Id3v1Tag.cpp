@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "formats/io/ByteSource.h"
+#include "formats/tags/Id3Genre.h"
+#include "formats/tags/TagText.h"
+#include "model/TagList.h"
 
 namespace
 {
@@ -38,4 +41,22 @@ bool Id3v1Tag::Read(ByteSource& source, uint64_t length)
     unsigned char bytes[kSize];
     return length >= kSize && source.ReadAt(length - kSize, bytes, sizeof bytes) == sizeof bytes &&
            Parse(bytes, sizeof bytes);
+}
+
+void Id3v1Tag::AddTo(TagList& tags) const
+{
+    const std::pair<const char*, const std::string*> fields[] = {
+        {TagKey::Title, &title}, {TagKey::Artist, &artist}, {TagKey::Album, &album},
+        {TagKey::Date, &year},   {TagKey::Comment, &comment},
+    };
+    for (const auto& field : fields)
+    {
+        if (!field.second->empty())
+            tags.Add(field.first, TagText::FromLatin1(reinterpret_cast<const unsigned char*>(field.second->data()),
+                                                      field.second->size()));
+    }
+    if (track != 0)
+        tags.Add(TagKey::Track, std::to_string(track));
+    if (Id3Genre::Name(genre) != nullptr)
+        tags.Add(TagKey::Genre, Id3Genre::Name(genre));
 }

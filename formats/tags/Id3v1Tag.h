@@ -6,6 +6,7 @@
 #include <string>
 
 class ByteSource;
+class TagList;
 
 // An ID3v1 tag: the last 128 bytes of a file (MPEG audio, FLAC), after the
 // audio. Fixed fields of ISO 8859-1 text, padded with zero bytes or spaces:
@@ -34,6 +35,9 @@ struct Id3v1Tag
     bool Parse(const unsigned char* bytes, size_t size);
     // Whether the file of length bytes ends with a tag; reads it if so.
     bool Read(ByteSource& source, uint64_t length);
+    // The fields as tags (the text as ISO 8859-1, the genre by name),
+    // empty ones left out.
+    void AddTo(TagList& tags) const;
 };
 
 #endif

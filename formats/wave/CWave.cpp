@@ -1,5 +1,6 @@
 #include "formats/wave/CWave.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "formats/io/Rounding.h"
 #include "formats/riff/ChunkWalker.h"
 #include "formats/riff/WaveFormatEx.h"
+#include "formats/tags/AudioFileTags.h"
 #include "model/AudioTrack.h"
 #include "model/CMediaInfo.h"
 
@@ -25,6 +27,10 @@ using ByteOrder::Le64;
 const ChunkWalker::Rules kRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferPadded, false, 1024};
 // RIFX: the same file with every number big-endian.
 const ChunkWalker::Rules kBigRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::PreferPadded, false, 1024};
+// Behind the data, a few chunks of tags at most ("LIST" "INFO", "id3 "):
+// bytes that are no chunk identifier end them.
+const ChunkWalker::Rules kTailRules = {ChunkWalker::Order::Little, ChunkWalker::Pad::PreferPadded, true, 16};
+const ChunkWalker::Rules kBigTailRules = {ChunkWalker::Order::Big, ChunkWalker::Pad::PreferPadded, true, 16};
 // A 32-bit size that RF64 and BW64 replace by one from "ds64"; in a plain
 // RIFF data chunk, the size of a stream whose length was not known.
 const uint32_t kSizeInDs64 = 0xFFFFFFFF;
@@ -39,11 +45,13 @@ const uint32_t kHighestSampleRate = Rounding::kMaxSampleRate;
 const long double kLowestBytesPerSecond = 12.5L;
 
 // The byte rate the header's witnesses agree on: the stated average where
-// it is one audio can have, else that of whole blocks at the sample rate
-// (exact for PCM, the only kind a block rate states), else none (0).
+// it is one audio can have (or 0, not stated), else that of whole blocks at
+// the sample rate (exact for PCM, the only kind a block rate states), else
+// none (0).
 uint32_t SaneBytesPerSecond(const WaveFormatEx& format)
 {
-    if (format.avgBytesPerSec <= kHighestBytesPerSecond)
+    if (format.avgBytesPerSec == 0 ||
+        (format.avgBytesPerSec >= kLowestBytesPerSecond && format.avgBytesPerSec <= kHighestBytesPerSecond))
         return format.avgBytesPerSec;
     const uint64_t blocks = static_cast<uint64_t>(format.blockAlign) * format.samplesPerSec;
     return blocks <= kHighestBytesPerSecond ? static_cast<uint32_t>(blocks) : 0;
@@ -69,6 +77,21 @@ bool CWave::Open(const FileHead& head)
     bigEndian = head.Has(0, "RIFX", 4);
     wide = !head.Has(0, "RIFF", 4) && !bigEndian;
     return true;
+}
+
+void CWave::ReadTagChunk(const ChunkWalker& walker, const ChunkWalker::Chunk& chunk)
+{
+    const uint64_t present = walker.Present(chunk);
+    if (chunk.Is("LIST") && present >= 4)
+    {
+        unsigned char type[4];
+        if (file->Source().ReadAt(chunk.start, type, 4) == 4 && std::memcmp(type, "INFO", 4) == 0)
+            AudioFileTags::ReadRiffInfoAt(file->Source(), chunk.start + 4, present - 4, info->FileTags());
+    }
+    else if (chunk.Is("id3 ") || chunk.Is("ID3 "))
+    {
+        AudioFileTags::ReadId3v2At(file->Source(), chunk.start, present, info->FileTags());
+    }
 }
 
 bool CWave::Analyse(AnalysisProgress*)
@@ -134,8 +157,18 @@ bool CWave::Analyse(AnalysisProgress*)
         {
             break;  // a size in the ds64 table: no writer in use does that
         }
+        else
+        {
+            ReadTagChunk(walker, chunk);
+        }
         if (haveFormat && haveData)
+        {
+            // Tags may follow the data.
+            ChunkWalker tail(reader, length, bigEndian ? kBigTailRules : kTailRules);
+            while (tail.Next(chunk))
+                ReadTagChunk(tail, chunk);
             break;
+        }
     }
 
     info->SetDuration(0);

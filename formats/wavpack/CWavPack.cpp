@@ -38,6 +38,7 @@ bool CWavPack::Analyse(AnalysisProgress*)
     // Every byte of the blocks over the duration: the file less its tags.
     record.bitsPerSecond =
         AudioStreamRecord::BitsOver(length - start - TrailingTags::Size(file->Source(), start, length), record.seconds);
-    record.Fill(*info, "WavPack Audio");
+    record.Fill(*info, "WavPack Audio", file->Length());
+    AddSurroundingTags(start, length);
     return true;
 }

@@ -21,3 +21,5 @@ ff -i "$tmp/six48.wav" -c:a ac3 -b:a 160k -fflags +bitexact -f ac3 surround-4800
 ff -i "$tmp/st32.wav" -c:a ac3 -b:a 32k -fflags +bitexact -f ac3 stereo-32000.ac3
 # E-AC-3, mono, 44.1 kHz, 64 kbit/s, 1.5 s.
 ff -i "$tmp/mo44.wav" -c:a eac3 -b:a 64k -fflags +bitexact -f eac3 mono-44100.eac3
+# E-AC-3, 5.1, 48 kHz, 256 kbit/s, 0.6 s.
+ff -i "$tmp/six48.wav" -c:a eac3 -b:a 256k -fflags +bitexact -f eac3 surround-48000.eac3

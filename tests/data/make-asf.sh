@@ -25,3 +25,17 @@ ff -f lavfi -i sine=frequency=660:sample_rate=44100:duration=2 \
 ff -f lavfi -i testsrc=size=64x48:rate=15:duration=1.6 \
    -f lavfi -i sine=frequency=330:sample_rate=22050:duration=1.6 \
    -map 0:v -map 1:a $exact -c:v wmv1 -q:v 10 -c:a libmp3lame -b:a 32k -ac 1 -t 1.6 "$out/wmv1-mp3.wmv"
+
+# Tagged files: the Content Description (title, author, copyright,
+# description), the Extended Content Description (WM/AlbumTitle,
+# WM/TrackNumber, ...), and a stream's language: with one, ffmpeg writes a
+# Language List and the stream's Extended Stream Properties.
+ff -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 $exact -c:a wmav2 -b:a 32k -ac 1 \
+   -metadata title=Été -metadata artist=Anna -metadata album="Album X" -metadata album_artist=Chloé \
+   -metadata date=2021 -metadata track=3 -metadata disc=1/2 -metadata genre=Jazz \
+   -metadata comment=Com -metadata copyright=Moi -metadata composer=Erik -metadata CUSTOM=val \
+   -metadata:s:a:0 language=fre "$out/tagged.wma"
+ff -f lavfi -i testsrc=size=64x48:rate=25:duration=1 \
+   -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 \
+   -map 0:v -map 1:a $exact -c:v wmv2 -q:v 10 -c:a wmav2 -b:a 32k -ac 1 -metadata title=Film \
+   -metadata comment=Note -metadata:s:a:0 language=ger "$out/tagged.wmv"

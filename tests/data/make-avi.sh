@@ -64,3 +64,10 @@ head -c 4096 "$out/xvid-mp3.avi" > "$out/xvid-mp3-cut-4096.avi"
 # nAvgBytesPerSec of 0.
 ff $video $tone44 -map 0:v -map 1:a $exact -c:v mpeg4 -vtag XVID -q:v 10 \
    -c:a libmp3lame -q:a 4 -ac 1 "$out/xvid-mp3vbr.avi"
+
+# Tagged: ffmpeg writes the metadata as a "LIST" "INFO" chunk between the
+# header list and "movi".
+ff -f lavfi -i testsrc=size=32x24:rate=10:duration=0.5 -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.5 \
+   -fflags +bitexact -flags:v +bitexact -flags:a +bitexact -c:v mpeg4 -b:v 20k -c:a pcm_u8 \
+   -metadata title=Essai -metadata artist=Anna -metadata comment=Commentaire -metadata genre=Documentaire \
+   -metadata date=2007 "$out/mpeg4-tags-info.avi"

@@ -53,3 +53,22 @@ ff $video $tone44 -map 0:v -map 1:a $exact $x264 -g 10 -c:a aac -b:a 32k -ac 1 \
 # A mov_text subtitle track beside H.264 and AAC.
 ff $video $tone44 -i "$here/iso-subtitle.srt" -map 0:v -map 1:a -map 2:s $exact $x264 \
    -c:a aac -b:a 32k -ac 1 -c:s mov_text "$out/h264-aac-text.mp4"
+
+# Tagged files: the item list (moov/udta/meta/ilst), each track's mdhd
+# language and udta/name title. ffmpeg writes the ilst items in its own
+# order, trkn and disk as binary pairs.
+ff -f lavfi -i testsrc=size=64x48:rate=25:duration=1 $tone44 $tone48 -map 0:v -map 1:a -map 2:a $exact \
+   $x264 -c:a aac -b:a 16k -ac 1 -t 1 -metadata title="Été à Paris" -metadata artist=Anna \
+   -metadata album_artist=Chloé -metadata album="Album X" -metadata date=2021 -metadata track=3/12 \
+   -metadata disc=1/2 -metadata genre=Jazz -metadata comment="Un commentaire" -metadata composer=Erik \
+   -metadata:s:v:0 language=eng -metadata:s:v:0 title=Image \
+   -metadata:s:a:0 language=fre -metadata:s:a:0 title=Commentaire -metadata:s:a:1 language=ger \
+   "$out/tagged.mp4"
+ff $tone22 $exact -c:a aac -b:a 16k -ac 1 -t 1 -metadata title=Chanson -metadata artist=Anna \
+   -metadata genre=Pop -metadata track=7 -metadata:s:a:0 language=jpn "$out/tagged.m4a"
+# QuickTime: texts in moov/udta ("©nam" and the like, each with its
+# language code), the track's udta/name; ffmpeg writes no language code
+# for "fre" in a .mov (0x7FFF, none).
+ff $tone8 $tone8 -map 0:a -map 1:a $exact -c:a pcm_s16le -t 0.5 -metadata title="Titre QT" \
+   -metadata artist=Anna -metadata comment=Note -metadata:s:a:0 language=fre \
+   -metadata:s:a:0 title=Voix "$out/tagged.mov"

@@ -56,3 +56,54 @@ merge -o "$out/flac.mka" "$work/audio.flac"
 # Clusters of unknown size and no Duration.
 ff $video $tone48 -map 0:v -map 1:a $exact -c:v libvpx -b:v 40k -c:a libopus -b:a 24k -ac 2 \
    -f webm - | cat > "$out/live.webm"
+
+# Tagged files. ffmpeg: the Info's Title, global tags (no Targets), each
+# track's Language and Name, and its ENCODER tag through TagTrackUID.
+ff -f lavfi -i testsrc=size=64x48:rate=25:duration=1 $tone48 $tone44 -map 0:v -map 1:a -map 2:a $exact \
+   -c:v libx264 -preset ultrafast -crf 40 -pix_fmt yuv420p -c:a libvorbis -q:a 0 -ac 1 -t 1 \
+   -metadata title=Été -metadata artist=Anna -metadata album="Album X" -metadata date=2021 \
+   -metadata track=3 -metadata genre=Jazz -metadata comment=Com -metadata composer=Erik \
+   -metadata CUSTOM=val -metadata:s:a:0 language=fre -metadata:s:a:0 title=Commentaire \
+   -metadata:s:a:1 language=ger -metadata:s:v:0 title=Image "$out/tagged.mkv"
+# mkvmerge: a track of an album (TITLE and ARTIST at levels 50 and 30,
+# TOTAL_PARTS and PART_NUMBER, a nested SimpleTag), a tag of the track
+# through its TagTrackUID, the track's Name and a BCP 47 language.
+cat > "$work/global.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tags>
+  <Tag>
+    <Targets><TargetTypeValue>50</TargetTypeValue></Targets>
+    <Simple><Name>TITLE</Name><String>Le disque</String></Simple>
+    <Simple><Name>ARTIST</Name><String>Groupe</String></Simple>
+    <Simple><Name>DATE_RELEASED</Name><String>2020</String></Simple>
+    <Simple><Name>TOTAL_PARTS</Name><String>12</String></Simple>
+  </Tag>
+  <Tag>
+    <Targets><TargetTypeValue>30</TargetTypeValue></Targets>
+    <Simple><Name>TITLE</Name><String>La chanson</String></Simple>
+    <Simple><Name>ARTIST</Name><String>Chanteuse</String>
+      <Simple><Name>SORT_WITH</Name><String>Chanteuse, La</String></Simple>
+    </Simple>
+    <Simple><Name>PART_NUMBER</Name><String>3</String></Simple>
+    <Simple><Name>GENRE</Name><String>Chanson</String></Simple>
+  </Tag>
+</Tags>
+XML
+cat > "$work/track.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tags>
+  <Tag>
+    <Targets><TargetTypeValue>30</TargetTypeValue></Targets>
+    <Simple><Name>COMMENT</Name><String>Prise 2</String></Simple>
+  </Tag>
+</Tags>
+XML
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.5 $exact -c:a flac -ac 1 "$work/short.flac"
+merge -o "$out/tagged.mka" --global-tags "$work/global.xml" --tags "0:$work/track.xml" \
+      --track-name 0:Voix --language 0:fr-CA "$work/short.flac"
+# WebM: the Segment's title, an audio track in Portuguese (pt-BR) named
+# "Voix", and a video track whose Language element is taken out (English,
+# the format's default).
+merge --webm -o "$out/tagged.webm" --title "Été" --language 1:pt-BR --track-name 1:Voix \
+      "$out/vp8-vorbis.webm"
+mkvpropedit --quiet "$out/tagged.webm" --edit track:v1 --delete language --delete language-ietf

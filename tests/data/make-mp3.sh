@@ -59,6 +59,23 @@ open(sys.argv[2], 'wb').write(d[:size])
 PY
 cat "$tmp/first-tag" l3-vbr-stereo-id3v2.mp3 > two-id3v2-tags.mp3
 
+# --- Tagged files (eyeD3 and lame write the tags) ---
+# ID3v2.3 in UTF-16 with byte order marks: text frames, TXXX, COMM, track
+# and disc numbers with totals, a numbered genre, and a cover picture (a
+# 2x2 PNG) among the frames; no ID3v1.
+ff -f lavfi -i "color=c=red:s=2x2" -frames:v 1 "$tmp/cover.png"
+lame --quiet -b 16 --id3v2-only "$tmp/mo8.wav" tags-id3v23-utf16.mp3
+eyeD3 --quiet --to-v2.3 --encoding utf16 -t "Été à Noël" -a "Anna" -A "Chansons" -b "Divers" \
+    -n 3 -N 12 -d 1 -D 2 -G 17 --composer "Chloé" -c "Un commentaire" --recording-date 2001 \
+    --user-text-frame "HUMEUR:calme" --add-image "$tmp/cover.png:FRONT_COVER" tags-id3v23-utf16.mp3 >/dev/null
+# ID3v2.4 in UTF-8 with a genre by name, and lame's ID3v1.1 tag at the end
+# (track number, genre byte) under it.
+lame --quiet -b 16 --tt "Titre v1" --ta "Artiste v1" --tl "Album v1" --ty 1999 --tn 7 --tg Jazz \
+    --tc "Commentaire v1" "$tmp/mo8.wav" tags-id3v24-utf8-id3v1.mp3
+eyeD3 --quiet --to-v2.4 --encoding utf8 -t "Ünïcödé" -G "Musique de chambre" tags-id3v24-utf8-id3v1.mp3 >/dev/null
+# ID3v1 only (ID3v1.1; lame writes the UTF-8 title in ISO 8859-1).
+LC_ALL=C.UTF-8 lame --quiet -b 16 --id3v1-only --tt "Café" --ta "Artiste" --tn 5 --tg Rock "$tmp/mo8.wav" tags-id3v1-only.mp3
+
 # --- Files with bytes that pass the frame header test and are no audio ---
 # Text in ISO 8859-1 where "ÿû" (FF FB) and "ÿó" (FF F3) open lone headers.
 printf 'Le cr\377\373\220d de la for\377\363\220d, et puis rien.\n%.0s' $(seq 1 40) > text-with-ff-fb.txt

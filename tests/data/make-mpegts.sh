@@ -43,3 +43,6 @@ ff $video $tone48 $tone48 -map 0:v -map 1:a -map 2:a $exact $x264 -c:a:0 ac3 -b:
 ff $tone48 $exact -c:a eac3 -b:a 64k -ac 2 "$out/eac3.ts"
 # AAC in LATM (0x11), audio alone.
 ff $tone48 $exact -c:a aac -b:a 48k -ac 2 -mpegts_flags latm "$out/aac-latm.ts"
+# MPEG-2 video at 23.976 fps with DTS (0x82 in ffmpeg's PMT), 1 s.
+ff -f lavfi -i testsrc=size=64x48:rate=24000/1001:duration=1 -f lavfi -i sine=sample_rate=48000:duration=1 \
+   -map 0:v -map 1:a $exact -c:v mpeg2video -q:v 20 -c:a dca -strict -2 -b:a 384k -ac 2 "$out/mpeg2-dts.ts"

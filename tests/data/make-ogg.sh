@@ -80,3 +80,23 @@ cat "$work/link1.ogg" "$work/link2.ogg" > "$out/oggenc-chained-2-links.ogg"
 # Theora video of 0.2 s (2 frames at 10 fps): still a video stream.
 ff -f lavfi -i "testsrc=size=32x32:rate=10:duration=0.2" -c:v libtheora \
    -map_metadata -1 -fflags +bitexact "$out/ffmpeg-theora-short.ogv"
+
+# Tagged files: the encoders' options write the comment headers, a
+# LANGUAGE comment among them (the stream's language).
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.6" -ac 1 "$work/tag8000.wav"
+oggenc -Q -q 0 --serial 1008 -t "Été" -a "Anna" -l "Chansons" -N 3 -G Jazz -d 2005 -c "LANGUAGE=fre" \
+    -c "COMMENT=Un essai" -o "$out/oggenc-tags-8000.ogg" "$work/tag8000.wav"
+opusenc --quiet --bitrate 8 --serial 1009 --title "Essai" --artist "Anna" --album "Chansons" \
+    --comment "LANGUAGE=eng" "$work/tag8000.wav" "$out/opusenc-tags-8000.opus"
+flac --totally-silent --ogg --serial-number=1010 -T "TITLE=Essai" -T "ARTIST=Anna" -T "LANGUAGE=ger" \
+    -o "$out/flac-tags-8000.oga" "$work/tag8000.wav"
+ff -i "$work/tag8000.wav" -c:a libspeex -metadata title=Essai -metadata artist=Anna -metadata LANGUAGE=ita \
+   -fflags +bitexact "$out/ffmpeg-speex-tags-8000.spx"
+# OGM with one comment header per stream: the Vorbis track in French with
+# a title, a second one in English.
+ff -f lavfi -i "testsrc=size=32x24:rate=10:duration=0.5" -c:v mpeg4 -vtag XVID -b:v 20k \
+   -fflags +bitexact "$work/small.avi"
+oggenc -Q -q 0 --serial 1011 -o "$work/tag8000.ogg" "$work/tag8000.wav"
+oggenc -Q -q 0 --serial 1012 -o "$work/tag8000-2.ogg" "$work/tag8000.wav"
+timeout 60 ogmmerge -q -o "$out/ogm-tags-languages.ogm" "$work/small.avi" \
+    -c "LANGUAGE=French#TITLE=Commentaire" "$work/tag8000.ogg" -c "LANGUAGE=English" "$work/tag8000-2.ogg"

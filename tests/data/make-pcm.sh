@@ -66,3 +66,24 @@ ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.6 $exact -c:a pcm_
    "$data/aiff/ffmpeg-sowt-mono-8000.aifc"
 ff -f lavfi -i sine=frequency=440:sample_rate=16000:duration=0.7 $exact -c:a adpcm_ima_qt -f aiff \
    "$data/aiff/ffmpeg-ima4-mono-16000.aifc"
+
+# ---- Tagged files. FLAC: metaflac writes a VORBIS_COMMENT block (keys in
+# any case, a key given twice, a LANGUAGE comment). WAVE: ffmpeg writes the
+# metadata as a "LIST" "INFO" chunk. AIFF: ffmpeg writes NAME, AUTH (its
+# "author"), "(c) " and ANNO chunks, and with -write_id3v2 an "ID3 " chunk
+# behind the sound.
+cp "$scratch/s16-mono.flac" "$data/flac/tags-s16-mono-8000.flac"
+metaflac --remove-all-tags --set-tag="TITLE=Été" --set-tag="artist=Anna" --set-tag="ARTIST=Chloé" \
+    --set-tag="Album=Chansons" --set-tag="TRACKNUMBER=4" --set-tag="DATE=2003" --set-tag="LANGUAGE=fre" \
+    --set-tag="GENRE=Chanson" "$data/flac/tags-s16-mono-8000.flac"
+meta="-metadata title=Essai -metadata artist=Anna -metadata album=Chansons -metadata date=2004
+      -metadata genre=Jazz -metadata comment=Commentaire -metadata track=2 -metadata copyright=Libre"
+# shellcheck disable=SC2086
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.3 -fflags +bitexact -flags:a +bitexact \
+   $meta -c:a pcm_u8 "$data/wave/ffmpeg-tags-info-8000.wav"
+# shellcheck disable=SC2086
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.3 -fflags +bitexact -flags:a +bitexact \
+   $meta -metadata author=Anna -c:a pcm_s16be "$data/aiff/ffmpeg-tags-text-8000.aiff"
+# shellcheck disable=SC2086
+ff -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.3 -fflags +bitexact -flags:a +bitexact \
+   $meta -write_id3v2 1 -c:a pcm_s16be "$data/aiff/ffmpeg-tags-id3-8000.aiff"

@@ -19,3 +19,8 @@ tone() {
 tone 22050 0.7 2 s16 "$data/tta/ffmpeg-s16-stereo-22050.tta"
 tone 48000 0.3 1 s32 "$data/tta/ffmpeg-s24-mono-48000.tta"
 tone 8000 0.6 1 u8 "$data/tta/ffmpeg-u8-mono-8000.tta"
+
+# Tagged: ffmpeg writes the metadata as an APEv2 tag behind the frames.
+ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.3" -fflags +bitexact -flags:a +bitexact -ac 1 \
+   -sample_fmt u8 -c:a tta -metadata title=Essai -metadata artist=Anna -metadata album=Chansons \
+   -metadata track=6 -f tta "$data/tta/ffmpeg-tags-u8-mono-8000.tta"

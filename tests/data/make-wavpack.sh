@@ -49,3 +49,11 @@ data_bytes=$((44 * 4096 * 2))
 wv "$scratch/dsd64-stereo.dsf" -o "$data/wavpack/dsd64-stereo.wv"
 
 ff -i "$scratch/s16-stereo-22050.wav" $exact -c:a wavpack "$data/wavpack/ffmpeg-s16-stereo-22050.wv"
+
+# Tagged: wavpack writes an APEv2 tag at the end (-w), keys as given, a
+# binary item (a cover picture, --write-binary-tag) among them.
+ff -f lavfi -i "color=c=red:s=2x2" -frames:v 1 "$scratch/cover.png"
+tone 8000 0.3 1 pcm_s16le "$scratch/s16-mono-8000.wav"
+wv -w "Title=Été" -w "Artist=Anna" -w "Album Artist=Divers" -w "Year=2006" -w "Track=5/9" -w "Genre=Jazz" \
+    -w "Humeur=calme" --write-binary-tag "Cover Art (Front)=@$scratch/cover.png" \
+    "$scratch/s16-mono-8000.wav" -o "$data/wavpack/tags-s16-mono-8000.wv"

@@ -54,11 +54,12 @@ const wxString OpenFilter = wxS(
 
 // Every labelled field of the window, in the order of creation.
 const char* const Labels[] = {"Fichier :",         "Taille :",          "Type :",
-                              "Durée :",           "Résolution :",      "Codec vidéo :",
+                              "Intégrité :",       "Durée :",           "Résolution :",      "Codec vidéo :",
                               "Framerate :",       "Bitrate :",         "Qualité :",
                               "Choix de la piste audio :",              "Durée :",
                               "Nombre de canaux :", "Codec audio :",    "Fréquence :",
-                              "Bitrate :",         "Nombre de pistes sous-titres :"};
+                              "Bitrate :",         "Nombre de pistes sous-titres :",
+                              "Titre :",           "Artiste :",         "Album :"};
 
 struct Shown
 {
@@ -92,6 +93,7 @@ protected:
                           Choose(dialog, path);
                           return wxID_OK;
                       }));
+        EXPECT_TRUE(WaitForAnalyses());
     }
 
     // Answers the save dialog with path and the filter at that position. The
@@ -207,7 +209,8 @@ TEST_F(MainWindow, StartsEmptyWithItsLayoutToolsAndControls)
     ASSERT_EQ(std::size(Labels), labels.size());
     for (size_t i = 0; i < labels.size(); ++i)
         EXPECT_EQ(wxString::FromUTF8(Labels[i]), labels[i]);
-    EXPECT_EQ((std::vector<wxString>{wxS("Général"), wxS("Video"), wxS("Audio"), wxS("Sous-Titres")}), boxes);
+    EXPECT_EQ((std::vector<wxString>{wxS("Général"), wxS("Video"), wxS("Audio"), wxS("Sous-Titres"), wxS("Tags")}),
+              boxes);
     wxTextCtrl* size = Field(wxS("Taille :"));
     ASSERT_NE(nullptr, size);
     EXPECT_FALSE(size->IsEditable());
@@ -229,7 +232,9 @@ TEST_F(MainWindow, StartsEmptyWithItsLayoutToolsAndControls)
 
 TEST_F(MainWindow, OpensAnAviFileThroughTheDialogAndShowsEveryField)
 {
-    const std::string path = TestFiles::Data("avi/xvid-mp3.avi");
+    // A copy under a short path, which the field shows whole wherever the
+    // sources are checked out.
+    const std::string path = Copy("avi/xvid-mp3.avi", TestFiles::TempDir(), "xvid-mp3.avi");
     OpenThroughDialog(path);
 
     EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
@@ -249,7 +254,7 @@ TEST_F(MainWindow, OpensAnAviFileThroughTheDialogAndShowsEveryField)
                   {"Nombre de pistes sous-titres :", 0, "0"}});
     EXPECT_EQ(wxS("0.022 Mo"), Text(wxS("Taille :")));  // 23212 bytes
     ASSERT_EQ(1u, Tracks()->GetCount());
-    EXPECT_EQ(wxS("1"), Tracks()->GetString(0));
+    EXPECT_EQ(wxS("1 : MPEG-Layer3 (MP3), 1 canal"), Tracks()->GetString(0));
     EXPECT_EQ(0, Tracks()->GetSelection());
     ExpectTools(true, true, true);
 }
@@ -293,8 +298,9 @@ TEST_F(MainWindow, PickingAnAudioTrackShowsThatTrack)
 {
     Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
     ASSERT_EQ(2u, Tracks()->GetCount());
-    EXPECT_EQ(wxS("1"), Tracks()->GetString(0));
-    EXPECT_EQ(wxS("2"), Tracks()->GetString(1));
+    // Each track by its number, codec and channels.
+    EXPECT_EQ(wxS("1 : MPEG-Layer3 (MP3), 2 canaux"), Tracks()->GetString(0));
+    EXPECT_EQ(wxS("2 : PCM, 1 canal"), Tracks()->GetString(1));
     EXPECT_EQ(0, Tracks()->GetSelection());
     ExpectFields({{"Codec audio :", 0, "MPEG-Layer3 (MP3) (0x0055)"}, {"Fréquence :", 0, "22050 Hz"}});
 
@@ -425,14 +431,16 @@ TEST_F(MainWindow, TheToolkitAndGtkSpeakFrench)
     EXPECT_STREQ(".", std::localeconv()->decimal_point);
 }
 
-// Tab goes down the left column, then down the right one.
+// Tab goes down the left column (the integrity line under the type), then
+// down the right one.
 TEST_F(MainWindow, TabGoesThroughGeneralAudioThenVideo)
 {
     wxUIActionSimulator keys;
     frame->Raise();
     Field(wxS("Type :"))->SetFocus();
     Pump(1000, [&] { return wxWindow::FindFocus() == Field(wxS("Type :")); });
-    const std::vector<wxWindow*> expected = {Tracks(), Field(wxS("Durée :"), 1), Field(wxS("Nombre de canaux :"))};
+    const std::vector<wxWindow*> expected = {Field(wxS("Intégrité :")), Tracks(), Field(wxS("Durée :"), 1),
+                                             Field(wxS("Nombre de canaux :"))};
     for (wxWindow* next : expected)
     {
         keys.Char(WXK_TAB);
@@ -446,56 +454,54 @@ TEST_F(MainWindow, TabGoesThroughGeneralAudioThenVideo)
     EXPECT_EQ(Field(wxS("Durée :")), wxWindow::FindFocus()) << "the video group follows the audio group";
 }
 
-TEST_F(MainWindow, DroppingThreeFilesAnalysesTheFirstOnly)
+// Several files dropped at once are listed in their order and analysed;
+// the first is on show, and the arrow keys go through the others.
+TEST_F(MainWindow, DroppingThreeFilesListsThemAllAndTheKeysSelectThem)
 {
     Drop({TestFiles::Data("avi/rawvideo.avi"), TestFiles::Data("mp3/l3-cbr128-stereo-bare.mp3"),
           TestFiles::Data("avi/xvid-mp3.avi")});
+    ASSERT_EQ(3, FileList()->GetItemCount());
+    const wxString rows[][3] = {{wxS("rawvideo.avi"), wxS("AVI Video"), wxS("0 h 0 min 1 s")},
+                                {wxS("l3-cbr128-stereo-bare.mp3"), wxS("MPEG Audio"), wxS("0 h 0 min 1 s")},
+                                {wxS("xvid-mp3.avi"), wxS("AVI Video"), wxS("0 h 0 min 1 s")}};
+    for (long row = 0; row < 3; ++row)
+        for (long column = 0; column < 3; ++column)
+            EXPECT_EQ(rows[row][column], Cell(row, column)) << row << "," << column;
+    EXPECT_EQ(wxString(), Cell(0, 3)) << "a whole file has no mark";
     EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle());
-    EXPECT_EQ(wxS("AVI Video"), Text(wxS("Type :")));
+    EXPECT_EQ(0, frame->Selected());
     EXPECT_EQ(0u, Tracks()->GetCount());
     ExpectTools(true, true, true);
+
+    wxUIActionSimulator keys;
+    FocusList();
+    keys.Char(WXK_DOWN);
+    Pump(2000, [&] { return frame->Selected() == 1; });
+    EXPECT_EQ(1, frame->Selected());
+    EXPECT_EQ(wxS("Vimetra : l3-cbr128-stereo-bare.mp3"), frame->GetTitle());
+    EXPECT_EQ(wxS("MPEG Audio"), Text(wxS("Type :")));
+    EXPECT_EQ(wxS("n/a"), Text(wxS("Résolution :")));
+    keys.Char(WXK_DOWN);
+    Pump(2000, [&] { return frame->Selected() == 2; });
+    EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
+    keys.Char(WXK_HOME);
+    Pump(2000, [&] { return frame->Selected() == 0; });
+    EXPECT_EQ(wxS("Vimetra : rawvideo.avi"), frame->GetTitle());
 }
 
-TEST_F(MainWindow, AFileThatCannotBeAnalysedShowsTheErrorAndKeepsWhatIsOnShow)
+TEST_F(MainWindow, APathThatIsNoFileIsToldAndWhatIsOnShowStays)
 {
     const std::string dir = TestFiles::TempDir();
-    const std::string text = dir + "/notes.avi";
-    TestFiles::WriteFile(text, "Ceci n'est pas un film.\n");
-
-    // With nothing on show: the box, then still nothing on show.
-    wxTEST_DIALOG(Drop({text}), ErrorBox());
-    EXPECT_EQ(wxS("Vimetra"), frame->GetTitle());
-    ExpectAllEmpty();
-    ExpectTools(true, false, false);
-
-    // With a file on show it stays, fields and tools alike. A missing file
-    // and a folder are told in words of their own, and the toolkit logs
-    // nothing of its own about them.
     OpenThroughDialog(TestFiles::Data("avi/xvid-mp3.avi"));
-    const std::vector<std::pair<std::string, wxString>> failures = {
-        {text, wxS("Erreur : Format de fichier invalide")},
-        {dir + "/missing.avi", wxS("Le fichier « ") + Path(dir) + wxS("/missing.avi » n'existe pas.")},
-        {dir, wxS("« ") + Path(dir) + wxS(" » est un dossier : choisissez un fichier.")},
-    };
     log.messages.clear();
-    for (const auto& [path, message] : failures)
-    {
-        wxTEST_DIALOG(Drop({path}), ErrorBox(message));
-        EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle()) << path;
-        EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :"))) << path;
-        EXPECT_EQ(wxS("0.022 Mo"), Text(wxS("Taille :"))) << path;
-        EXPECT_EQ(1u, Tracks()->GetCount());
-        ExpectTools(true, true, true);
-    }
+    wxTEST_DIALOG(Drop({dir + "/missing.avi"}),
+                  ErrorBox(wxS("Le fichier « ") + Path(dir) + wxS("/missing.avi » n'existe pas.")));
+    EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
+    EXPECT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
+    EXPECT_EQ(wxS("0.022 Mo"), Text(wxS("Taille :")));
+    EXPECT_EQ(1, FileList()->GetItemCount());
+    ExpectTools(true, true, true);
     EXPECT_EQ(std::vector<std::string>(), log.messages);
-    // The same failure through the open dialog.
-    wxTEST_DIALOG(Command(ID_OPEN), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
-                      Choose(dialog, text);
-                      return wxID_OK;
-                  }),
-                  ErrorBox());
-    EXPECT_EQ(wxS("AVI Video"), Text(wxS("Type :")));
-    unlink(text.c_str());
     rmdir(dir.c_str());
 }
 
@@ -558,21 +564,28 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     const std::string dir = TestFiles::TempDir();
     struct Case
     {
-        const char* name;
+        const char* name;  // as typed
         int filter;
         std::string expected;
+        const char* written;  // the name written
     } cases[] = {
-        {"report.txt", 0, textReport},
-        {"report.xml", 1, xmlReport},
-        {"text-named.xml", 0, textReport},
-        {"xml-named.txt", 1, xmlReport},
-        {"report.json", 2, jsonReport},
+        {"report.txt", 0, textReport, "report.txt"},
+        {"report.xml", 1, xmlReport, "report.xml"},
+        // The extension follows the filter: another report's is replaced,
+        // any other kept.
+        {"text-named.xml", 0, textReport, "text-named.txt"},
+        {"xml-named.txt", 1, xmlReport, "xml-named.xml"},
+        {"report.2024", 1, xmlReport, "report.2024.xml"},
+        {"report.json", 2, jsonReport, "report.json"},
     };
     for (const Case& c : cases)
     {
-        const std::string path = dir + "/" + c.name;
-        SaveThroughDialog(path, c.filter);
-        EXPECT_EQ(c.expected, TestFiles::ReadFile(path)) << c.name;
+        SaveThroughDialog(dir + "/" + c.name, c.filter);
+        EXPECT_EQ(c.expected, TestFiles::ReadFile(dir + "/" + c.written)) << c.name;
+        if (std::string(c.name) != c.written)
+        {
+            EXPECT_NE(0, access((dir + "/" + c.name).c_str(), F_OK)) << c.name;
+        }
     }
     // Saving again replaces the file rather than adding to it.
     SaveThroughDialog(dir + "/report.txt", 0);
@@ -607,7 +620,7 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
     EXPECT_EQ(wxS("Vimetra : Ça tourne.avi"), frame->GetTitle());
     ExpectTools(true, true, true);
     for (const Case& c : cases)
-        unlink((dir + "/" + c.name).c_str());
+        unlink((dir + "/" + c.written).c_str());
     unlink((dir + "/bare.xml").c_str());
     unlink((dir + "/bare.txt").c_str());
     rmdir(dir.c_str());
@@ -663,9 +676,8 @@ TEST_F(MainWindow, AboutBoxTellsTheVersionAndTheLibraries)
     ASSERT_NE(nullptr, icon);
     EXPECT_EQ(32, icon->GetBitmap().GetWidth());
     const wxString label = text->GetLabel();
-    EXPECT_TRUE(label.StartsWith(wxS("Vimetra analyse les fichiers *.avi, Ogg et MPEG Audio.\n"
-                                     "Version 0.1.0\n\n")))
-        << label.utf8_string();
+    EXPECT_TRUE(label.StartsWith(wxS("Vimetra analyse les fichiers :\n    AVI, Ogg,"))) << label.utf8_string();
+    EXPECT_TRUE(label.Contains(wxS("\nVersion 0.1.0\n\n"))) << label.utf8_string();
     const wxString wx = wxS("    - wxWindows sous wxWindows Library License (https://www.wxwidgets.org)");
     EXPECT_TRUE(label.Contains(wxS("Utilise les librairies :\n") + wx + wxS("\n")));
     EXPECT_TRUE(label.Contains(wxS("    - libOgg et libVorbis sous BSD-like license (https://xiph.org)\n")));
@@ -743,18 +755,10 @@ TEST_F(MainWindow, KeyboardShortcutsWorkFromAnyFieldAndRespectTheToolStates)
 // shortcuts still reach the window.
 TEST_F(MainWindow, ShortcutsStillWorkAfterATrackIsChosenWithTheMouseAndTheFileClosed)
 {
-    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
-    frame->Raise();
-    Pump(300, [&] { return frame->IsActive(); });
+    PickTheSecondTrackWithTheMouse(300);
+    if (HasFatalFailure())
+        return;
     wxUIActionSimulator input;
-    const wxRect list = Tracks()->GetScreenRect();
-    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
-    input.MouseClick();
-    Pump(500);
-    input.Char(WXK_DOWN);
-    input.Char(WXK_RETURN);
-    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
-    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
 
     input.Char('w', wxMOD_CONTROL);
     Pump(2000, [&] { return frame->GetTitle() == wxS("Vimetra"); });

@@ -18,7 +18,7 @@
 
 #include "tests/gui/WindowFixture.h"
 #include "app/MyApp.h"
-#include "gui/GaugeProgress.h"
+#include "gui/AnalysisQueue.h"
 #include "gui/MyFrame.h"
 #include "tests/TestFiles.h"
 
@@ -191,30 +191,27 @@ protected:
         dir = TestFiles::TempDir();
         longFile = dir + "/long.ogm";
         ASSERT_TRUE(MakeLongOgm(TestFiles::Data("ogg/ogm-video-vorbis.ogm"), longFile, 1000));
-        // The long file is read in milliseconds: events run every
-        // millisecond instead of every 50.
-        GaugeProgress::SetEventInterval(std::chrono::milliseconds(1));
     }
 
     static void TearDownTestSuite()
     {
-        GaugeProgress::SetEventInterval(std::chrono::milliseconds(50));
+        AnalysisQueue::SetStepDelay(std::chrono::microseconds(0));
         unlink(longFile.c_str());
         rmdir(dir.c_str());
     }
 
-    // Drops the long file on the window and runs during() at the scan's
-    // first event-loop turn, nested inside the analysis.
+    // Drops the long file on the window and runs during() while it is being
+    // scanned (slowed down, so that any machine sees it run), then lets the
+    // scan end at full speed.
     void ScanLongFile(const std::function<void()>& during)
     {
-        bool ran = false;
-        wxTheApp->CallAfter([&] {
-            ran = true;
-            EXPECT_TRUE(frame->IsAnalysing());
-            during();
-        });
-        Drop({longFile});
-        EXPECT_TRUE(ran) << "the scan let no events run";
+        AnalysisQueue::SetStepDelay(std::chrono::microseconds(300));
+        Drop({longFile}, false);
+        Pump(10000, [&] { return frame->IsAnalysing() && Gauge()->GetValue() > 0; });
+        EXPECT_TRUE(frame->IsAnalysing() && Gauge()->GetValue() > 0) << "the scan showed no progress";
+        during();
+        AnalysisQueue::SetStepDelay(std::chrono::microseconds(0));
+        EXPECT_TRUE(WaitForAnalyses());
     }
 
     void ExpectNoAnalysis()
@@ -223,6 +220,13 @@ protected:
         EXPECT_TRUE(Enabled(ID_OPEN));
         EXPECT_EQ(0, Gauge()->GetValue());
         EXPECT_FALSE(CancelButton()->IsEnabled());
+    }
+
+    void ClickAnnuler()
+    {
+        wxCommandEvent click(wxEVT_BUTTON, ID_CANCEL_ANALYSIS);
+        click.SetEventObject(CancelButton());
+        CancelButton()->GetEventHandler()->ProcessEvent(click);
     }
 
     wxButton* CancelButton() const { return dynamic_cast<wxButton*>(frame->FindWindow(ID_CANCEL_ANALYSIS)); }
@@ -247,6 +251,8 @@ TEST_F(OggScanWindow, ShowsAnOgmFileWithTwoAudioTracksAndSubtitles)
     EXPECT_EQ(wxS("0.820 bits/px"), Text(wxS("Qualité :")));
     EXPECT_EQ(wxS("1"), Text(wxS("Nombre de pistes sous-titres :")));
     ASSERT_EQ(2u, Tracks()->GetCount());
+    EXPECT_EQ(wxS("1 : MPEG-Layer3 (MP3), 2 canaux"), Tracks()->GetString(0));
+    EXPECT_EQ(wxS("2 : AC3, 2 canaux"), Tracks()->GetString(1));
     EXPECT_EQ(wxS("MPEG-Layer3 (MP3) (0x0055)"), Text(wxS("Codec audio :")));
     Tracks()->SetSelection(1);
     wxCommandEvent pick(wxEVT_COMBOBOX, ID_AUDIO_TRACK);
@@ -269,7 +275,7 @@ TEST_F(OggScanWindow, TwelveAudioTracksAreListedInNumericOrder)
     Drop({path});
     ASSERT_EQ(12u, Tracks()->GetCount());
     for (unsigned k = 0; k < 12; ++k)
-        EXPECT_EQ(wxString::Format(wxS("%u"), k + 1), Tracks()->GetString(k));
+        EXPECT_EQ(wxString::Format(wxS("%u : Ogg Vorbis, 2 canaux"), k + 1), Tracks()->GetString(k));
     EXPECT_EQ(wxS("8000 Hz"), Text(wxS("Fréquence :")));
     // The tenth entry shows the tenth stream.
     Tracks()->SetSelection(9);
@@ -286,63 +292,64 @@ TEST_F(OggScanWindow, ALongScanMovesTheGaugeAndRunsToTheEnd)
 {
     int gaugeSeen = 0;
     bool cancelEnabled = false;
-    bool openEnabled = true;
+    bool openEnabled = false;
+    wxString mark;
     ScanLongFile([&] {
         gaugeSeen = Gauge()->GetValue();
         cancelEnabled = CancelButton()->IsEnabled();
         openEnabled = Enabled(ID_OPEN);
+        mark = Cell(0, 3);
     });
     EXPECT_GT(gaugeSeen, 0);
     EXPECT_TRUE(cancelEnabled);
-    EXPECT_FALSE(openEnabled);
+    // Files can be added while others are read.
+    EXPECT_TRUE(openEnabled);
+    EXPECT_TRUE(mark.StartsWith(wxS("analyse"))) << mark.utf8_string();
 
     // Back at rest: gauge at 0, "Annuler" disabled, the whole file shown.
-    EXPECT_EQ(0, Gauge()->GetValue());
-    EXPECT_FALSE(CancelButton()->IsEnabled());
     EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
     EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
+    EXPECT_EQ(wxString(), Text(wxS("Intégrité :")));
+    EXPECT_EQ(wxString(), Cell(0, 3));
     ExpectNoAnalysis();
 }
 
-TEST_F(OggScanWindow, AnnulerStopsTheScanAndShowsWhatWasReadSoFar)
+// The interrupted file says so in its row, in the panels (the integrity
+// line, under the durations of the part read) and in its saved report.
+TEST_F(OggScanWindow, AnnulerStopsTheScanAndTheWindowAndTheReportSaySo)
 {
-    ScanLongFile([&] {
-        // The user clicks "Annuler".
-        wxCommandEvent click(wxEVT_BUTTON, ID_CANCEL_ANALYSIS);
-        click.SetEventObject(CancelButton());
-        CancelButton()->GetEventHandler()->ProcessEvent(click);
-    });
-    // The title says that what is shown is the start of the file only.
+    ScanLongFile([&] { ClickAnnuler(); });
     EXPECT_EQ(wxS("Vimetra : long.ogm (analyse interrompue)"), frame->GetTitle());
     const long seconds = Seconds(Text(wxS("Durée :")));
     EXPECT_GT(seconds, 0);
     EXPECT_LT(seconds, 200) << "the scan went on after Annuler";
     EXPECT_EQ(wxS("OGG Movie"), Text(wxS("Type :")));
-    EXPECT_EQ(0, Gauge()->GetValue());
-    EXPECT_FALSE(CancelButton()->IsEnabled());
+    EXPECT_EQ(wxS("analyse interrompue, durées calculées sur la partie lue"), FullText(wxS("Intégrité :")));
+    EXPECT_EQ(wxS("analyse interrompue"), Cell(0, 3));
     ExpectNoAnalysis();
 
     // With no scan running, "Annuler" does nothing.
-    wxCommandEvent click(wxEVT_BUTTON, ID_CANCEL_ANALYSIS);
-    frame->GetEventHandler()->ProcessEvent(click);
+    ClickAnnuler();
     EXPECT_EQ(seconds, Seconds(Text(wxS("Durée :"))));
 
-    // Its report would pass the start for the whole: saving is refused,
-    // without a save dialog.
-    wxTEST_DIALOG(Command(ID_SAVE), Answer<wxMessageDialog>([](wxMessageDialog* box) {
-                      EXPECT_EQ(wxS("Enregistrement impossible"), box->GetCaption());
-                      EXPECT_TRUE(box->GetMessage().StartsWith(wxS("L'analyse de long.ogm a été interrompue")));
+    // Its report says what it is.
+    const std::string saved = dir + "/interrupted.txt";
+    EXPECT_TRUE(Enabled(ID_SAVE));
+    wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
+                      EXPECT_EQ(wxS("long.txt"), dialog->GetFilename());
+                      Choose(dialog, saved);
                       return wxID_OK;
                   }));
+    EXPECT_NE(std::string::npos,
+              TestFiles::ReadFile(saved).find(u8"Intégrité : analyse interrompue, durées calculées sur la partie lue\r\n"));
+    unlink(saved.c_str());
 
     // Analysed again to its end, it is a whole result like any other.
     Drop({longFile});
+    EXPECT_EQ(1, FileList()->GetItemCount());
     EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
     EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
-    wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([](wxFileDialog* dialog) {
-                      EXPECT_EQ(wxS("long.txt"), dialog->GetFilename());
-                      return wxID_CANCEL;
-                  }));
+    EXPECT_EQ(wxString(), Text(wxS("Intégrité :")));
 }
 
 // A scan names its file in the title and shows its percentage on a gauge
@@ -364,6 +371,7 @@ TEST_F(OggScanWindow, AScanShowsItselfAndStopsOnEscapeOrAClickOnAnnuler)
         wxString title;
         wxString figure;
         ScanLongFile([&] {
+            Pump(300);
             title = frame->GetTitle();
             figure = view->GetLabel();
             if (click)
@@ -377,7 +385,7 @@ TEST_F(OggScanWindow, AScanShowsItselfAndStopsOnEscapeOrAClickOnAnnuler)
                 input.Char(WXK_ESCAPE);
             }
             // Annuler goes grey as soon as it is heard.
-            RunNestedLoop(3000, [&] { return !CancelButton()->IsEnabled(); });
+            Pump(3000, [&] { return !CancelButton()->IsEnabled(); });
             EXPECT_FALSE(CancelButton()->IsEnabled());
         });
         EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), title);
@@ -394,29 +402,59 @@ TEST_F(OggScanWindow, AScanShowsItselfAndStopsOnEscapeOrAClickOnAnnuler)
     }
 }
 
-TEST_F(OggScanWindow, OpenAndDropDuringAScanStartNoSecondAnalysis)
+// While a file is read, the panels show that file, not the one before it
+// under the new file's title.
+TEST_F(OggScanWindow, DuringAScanThePanelsShowTheFileBeingRead)
 {
-    // Were a second analysis to start, the open dialog (an unexpected
-    // dialog fails the test) or the dropped file's title would show.
+    Drop({TestFiles::Data("avi/xvid-mp3.avi")});
+    ASSERT_EQ(wxS("XviD (4CC : XVID)"), Text(wxS("Codec vidéo :")));
+    wxString title, file, type, codec, integrity;
     ScanLongFile([&] {
-        Command(ID_OPEN);
-        Drop({TestFiles::Data("avi/xvid-mp3.avi")});
-        EXPECT_TRUE(frame->IsAnalysing());
+        title = frame->GetTitle();
+        file = FullText(wxS("Fichier :"));
+        type = Text(wxS("Type :"));
+        codec = Text(wxS("Codec vidéo :"));
+        integrity = FullText(wxS("Intégrité :"));
     });
-    EXPECT_EQ(wxS("Vimetra : long.ogm"), frame->GetTitle());
-    EXPECT_GT(Seconds(Text(wxS("Durée :"))), 1900);
+    EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), title);
+    EXPECT_EQ(Path(longFile), file);
+    EXPECT_NE(wxS("AVI Video"), type);
+    EXPECT_EQ(wxString(), codec);
+    EXPECT_EQ(wxS("analyse en cours…"), integrity);
+    EXPECT_EQ(wxS("AVI Video"), Cell(0, 1)) << "the file before keeps its row";
+}
+
+// A file dropped during a scan is listed and read beside it: its record is
+// on show before the scan has ended.
+TEST_F(OggScanWindow, AFileDroppedDuringAScanIsReadBesideIt)
+{
+    bool shownDuringTheScan = false;
+    ScanLongFile([&] {
+        Drop({TestFiles::Data("avi/xvid-mp3.avi")}, false);
+        EXPECT_EQ(2, FileList()->GetItemCount());
+        EXPECT_EQ(1, frame->Selected());
+        Pump(5000, [&] { return Text(wxS("Type :")) == wxS("AVI Video"); });
+        shownDuringTheScan = frame->IsAnalysing() && Text(wxS("Type :")) == wxS("AVI Video");
+    });
+    EXPECT_TRUE(shownDuringTheScan);
+    EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
+    EXPECT_EQ(wxS("OGG Movie"), Cell(0, 1));
+    EXPECT_GT(Seconds(Cell(0, 2)), 1900);
     ExpectNoAnalysis();
 }
 
-// The about box, not being modal, does not hold the scan up.
-TEST_F(OggScanWindow, TheFileOnShowCanBeClosedAndTheAboutBoxReadDuringAScan)
+// The about box, not being modal, does not hold the scan up; a file can be
+// closed while another is read.
+TEST_F(OggScanWindow, AFileCanBeClosedAndTheAboutBoxReadDuringAScan)
 {
     Drop({TestFiles::Data("avi/xvid-mp3.avi")});
     bool aboutShown = false;
     ScanLongFile([&] {
+        frame->Select(0);
         Command(ID_CLOSE);
+        EXPECT_EQ(1, FileList()->GetItemCount());
         EXPECT_EQ(wxS("Vimetra : analyse de long.ogm\u2026"), frame->GetTitle());
-        EXPECT_EQ(wxString(), Text(wxS("Type :")));
+        EXPECT_EQ(wxS("analyse en cours…"), FullText(wxS("Intégrité :")));
         Command(ID_ABOUT);
         aboutShown = AboutWindow() != nullptr;
     });
@@ -427,9 +465,8 @@ TEST_F(OggScanWindow, TheFileOnShowCanBeClosedAndTheAboutBoxReadDuringAScan)
     EXPECT_TRUE(CloseAboutWindow());
 }
 
-// The scan runs inside the window's own handler and still uses its gauge
-// and button: closing must wait for it, whether or not the close request
-// may be refused.
+// Closing the window during a scan stops the scan, waits for the worker and
+// destroys the window, whether or not the close request may be refused.
 TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWindow)
 {
     for (const bool force : {false, true})
@@ -442,24 +479,20 @@ TEST_F(OggScanWindow, ClosingTheWindowDuringAScanStopsTheScanThenDestroysTheWind
             Pump(50);
         }
         wxWeakRef<MyFrame> watched(frame);
-        bool stillThere = false;
-        ScanLongFile([&] {
-            // The about box open does not keep the window from closing.
-            Command(ID_ABOUT);
-            frame->Close(force);
-            // The idle time that the scan's next Yield gives the toolkit,
-            // where deferred destruction happens: nothing may go yet.
-            wxTheApp->ProcessIdle();
-            stillThere = watched != nullptr && !frame->IsBeingDeleted();
-        });
-        EXPECT_TRUE(stillThere);
-        // The scan stopped early and the window then went.
-        ASSERT_NE(nullptr, watched.get());
-        EXPECT_FALSE(frame->IsAnalysing());
-        EXPECT_EQ(wxS("Vimetra"), frame->GetTitle()) << "no result is shown in a closing window";
+        AnalysisQueue::SetStepDelay(std::chrono::microseconds(300));
+        Drop({longFile}, false);
+        Pump(10000, [&] { return Gauge()->GetValue() > 0; });
+        EXPECT_TRUE(frame->IsAnalysing());
+        // The about box open does not keep the window from closing.
+        Command(ID_ABOUT);
+        frame->Close(force);
+        AnalysisQueue::SetStepDelay(std::chrono::microseconds(0));
+        Pump(100);
         wxTheApp->ProcessIdle();
         EXPECT_EQ(nullptr, watched.get());
         EXPECT_EQ(nullptr, AboutWindow());
         frame = nullptr;
+        // No result comes for the window that went.
+        Pump(100);
     }
 }

@@ -120,9 +120,9 @@ TEST(ProgramWindow, StartedWithoutArgumentsTheProgramShowsItsWindow)
     EXPECT_EQ("Vimetra", TitleOfProgramWindow({}));
 }
 
-// "vimetra --window FILE", as the desktop entry starts it for a file that a
-// file manager opens with it: the window shows that file. Without a file it
-// is the empty window.
+// "vimetra --window FILE...", as the desktop entry starts it for files that
+// a file manager opens with it: the window lists them and shows the first.
+// Without a file it is the empty window.
 TEST(ProgramWindow, WithWindowItShowsTheFileGiven)
 {
     const std::string fixture = TestFiles::Data("avi/xvid-mp3.avi");
@@ -131,4 +131,7 @@ TEST(ProgramWindow, WithWindowItShowsTheFileGiven)
     const std::string folder = fixture.substr(0, fixture.rfind('/'));
     EXPECT_EQ("Vimetra : xvid-mp3.avi", TitleOfProgramWindow({"--window", "../avi/xvid-mp3.avi"}, folder));
     EXPECT_EQ("Vimetra", TitleOfProgramWindow({"--window"}));
+    // Several files and folders: all listed, the first on show.
+    EXPECT_EQ("Vimetra : xvid-mp3.avi",
+              TitleOfProgramWindow({"--window", fixture, TestFiles::Data("mp3"), TestFiles::Data("ogg/ogm-video-vorbis.ogm")}));
 }

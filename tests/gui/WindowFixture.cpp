@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -13,11 +14,14 @@
 #include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "app/FileNameEncoding.h"
 #include "app/MyApp.h"
+#include "gui/InfoField.h"
 #include "gui/MyFrame.h"
+#include "tests/TestFiles.h"
 
 namespace
 {
@@ -108,8 +112,16 @@ void WindowFixture::Choose(wxFileDialog* dialog, const std::string& path)
 {
     const wxString wanted = Path(path);
     dialog->SetPath(wanted);
-    Pump(3000, [&] { return dialog->GetPath() == wanted; });
-    EXPECT_EQ(wanted, dialog->GetPath());
+    // The open dialog takes several files: its paths are read as a list.
+    const auto chosen = [dialog] {
+        if (!dialog->HasFlag(wxFD_MULTIPLE))
+            return dialog->GetPath();
+        wxArrayString paths;
+        dialog->GetPaths(paths);
+        return paths.size() == 1 ? paths[0] : wxString();
+    };
+    Pump(3000, [&] { return chosen() == wanted; });
+    EXPECT_EQ(wanted, chosen());
 }
 
 void WindowFixture::Command(int id)
@@ -119,7 +131,7 @@ void WindowFixture::Command(int id)
     frame->GetEventHandler()->ProcessEvent(event);
 }
 
-void WindowFixture::Drop(const std::vector<std::string>& paths)
+void WindowFixture::Drop(const std::vector<std::string>& paths, bool wait)
 {
     // The event owns the array, as the toolkit's drop target hands it over.
     wxString* files = new wxString[paths.size()];
@@ -128,6 +140,40 @@ void WindowFixture::Drop(const std::vector<std::string>& paths)
     wxDropFilesEvent event(wxEVT_DROP_FILES, static_cast<int>(paths.size()), files);
     event.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(event);
+    if (wait)
+    {
+        EXPECT_TRUE(WaitForAnalyses());
+    }
+}
+
+bool WindowFixture::WaitForAnalyses(int milliseconds)
+{
+    Pump(milliseconds, [&] { return !frame->IsAnalysing(); });
+    return !frame->IsAnalysing();
+}
+
+wxListCtrl* WindowFixture::FileList() const
+{
+    return dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_FILE_LIST));
+}
+
+wxString WindowFixture::Cell(long row, long column) const
+{
+    wxListCtrl* list = FileList();
+    return list != nullptr && row < list->GetItemCount() ? list->GetItemText(row, column) : wxString(wxS("<no row>"));
+}
+
+void WindowFixture::FocusList()
+{
+    frame->Raise();
+    Pump(1000, [&] { return frame->IsActive(); });
+    FileList()->SetFocus();
+    const auto inList = [&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus != nullptr && (focus == FileList() || focus->GetParent() == FileList());
+    };
+    Pump(1000, inList);
+    EXPECT_TRUE(inList());
 }
 
 wxTextCtrl* WindowFixture::Field(const wxString& label, int occurrence) const
@@ -157,6 +203,13 @@ wxString WindowFixture::Text(const wxString& label, int occurrence) const
     return field != nullptr ? field->GetValue() : wxString(wxS("<no field>"));
 }
 
+wxString WindowFixture::FullText(const wxString& label, int occurrence) const
+{
+    InfoField* field = dynamic_cast<InfoField*>(Field(label, occurrence));
+    EXPECT_NE(nullptr, field) << "no field " << label.utf8_string();
+    return field != nullptr ? field->GetFullText() : wxString(wxS("<no field>"));
+}
+
 wxToolBar* WindowFixture::Tools() const
 {
     wxPanel* panel = PanelOf(frame);
@@ -169,6 +222,22 @@ wxToolBar* WindowFixture::Tools() const
 wxComboBox* WindowFixture::Tracks() const
 {
     return dynamic_cast<wxComboBox*>(frame->FindWindow(ID_AUDIO_TRACK));
+}
+
+void WindowFixture::PickTheSecondTrackWithTheMouse(int activeWaitMs)
+{
+    Drop({TestFiles::Data("avi/huffyuv-2audio.avi")});
+    frame->Raise();
+    Pump(activeWaitMs, [&] { return frame->IsActive(); });
+    wxUIActionSimulator input;
+    const wxRect list = Tracks()->GetScreenRect();
+    input.MouseMove(list.GetPosition() + list.GetSize() / 2);
+    input.MouseClick();
+    Pump(500);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_RETURN);
+    Pump(2000, [&] { return Text(wxS("Codec audio :")) == wxS("PCM (0x0001)"); });
+    ASSERT_EQ(wxS("PCM (0x0001)"), Text(wxS("Codec audio :")));
 }
 
 bool WindowFixture::Enabled(int toolId) const

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
@@ -78,13 +79,23 @@ protected:
 
     // The command that a tool click or a shortcut sends.
     void Command(int id);
-    // A drop of these paths on the window.
-    void Drop(const std::vector<std::string>& paths);
+    // A drop of these paths on the window; with wait, returns once every
+    // analysis has come back.
+    void Drop(const std::vector<std::string>& paths, bool wait = true);
+    // Runs the event loop until every analysis has come back; whether they did.
+    bool WaitForAnalyses(int milliseconds = 30000);
+    // The list of files, and the text of one of its cells.
+    wxListCtrl* FileList() const;
+    wxString Cell(long row, long column) const;
+    // Puts the focus on the list (on its rows' window) and waits for it.
+    void FocusList();
 
     // The read-only field next to a label: occurrence 0 is the first label
     // of that text in creation order ("Durée :" of "Video"), 1 the next.
     wxTextCtrl* Field(const wxString& label, int occurrence = 0) const;
     wxString Text(const wxString& label, int occurrence = 0) const;
+    // A field's whole text, which it may show shortened in the middle.
+    wxString FullText(const wxString& label, int occurrence = 0) const;
     wxToolBar* Tools() const;
     wxComboBox* Tracks() const;
     bool Enabled(int toolId) const;
@@ -92,6 +103,11 @@ protected:
     static wxDialog* AboutWindow();
     // Waits for the about box, then closes it with its OK button; whether it came.
     bool CloseAboutWindow();
+    // Shows the huffyuv AVI of two audio tracks and picks its second track
+    // with the mouse and the keys, as a user does (the frame active first,
+    // since clicks go to the active window); stops the test if the second
+    // track does not come on show.
+    void PickTheSecondTrackWithTheMouse(int activeWaitMs);
     // Presses Ctrl+O for real and cancels the open dialog; whether it came.
     bool CtrlOShowsTheOpenDialog(wxUIActionSimulator& input);
 

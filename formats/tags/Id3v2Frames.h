@@ -1,0 +1,34 @@
+#ifndef VIMETRA_FORMATS_TAGS_ID3V2FRAMES_H
+#define VIMETRA_FORMATS_TAGS_ID3V2FRAMES_H
+
+#include <cstddef>
+
+class TagList;
+
+// The frames of one ID3v2 tag, versions 2.2, 2.3 and 2.4, as tags: text
+// frames (T***, TXXX under its description), comments (COMM). The 10-byte
+// header gives the version, the flags (0x80 unsynchronisation, 0x40 an
+// extended header) and the 28-bit body size; frames follow:
+//   2.2  3-byte ID, 24-bit size
+//   2.3  4-byte ID, 32-bit size, 2 flag bytes (0x80 compressed,
+//        0x40 encrypted, 0x20 a group byte in front of the data)
+//   2.4  4-byte ID, 28-bit size in 7-bit bytes, 2 flag bytes (0x40 group
+//        byte, 0x08 compressed, 0x04 encrypted, 0x02 unsynchronised,
+//        0x01 a 4-byte data length in front of the data)
+// A text starts with its encoding: 0 ISO 8859-1, 1 UTF-16 with a byte
+// order mark, 2 UTF-16BE, 3 UTF-8. Padding (zero bytes) ends the frames.
+// Frames that are not text (pictures, binary data) are passed over and
+// never copied; so are compressed and encrypted ones.
+class Id3v2Frames
+{
+public:
+    // At most this many tags come from one tag.
+    static const size_t kMaxTags = 1024;
+
+    // bytes: the tag from its "ID3" on; size: how much of it is at hand (a
+    // tag longer than the bytes gives the frames that fit). Adds the frames
+    // to tags in their order; false when the bytes open no ID3v2 tag.
+    static bool Parse(const unsigned char* bytes, size_t size, TagList& tags);
+};
+
+#endif
