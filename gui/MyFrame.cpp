@@ -233,9 +233,10 @@ wxFileName WithFilterExtension(const wxString& path, const ReportWriter& writer)
 }
 }
 
-MyFrame::MyFrame(const wxString& title, MyApp* app)
+// The application is no longer needed here: analyses run on threads of
+// their own, not in the application's event loop.
+MyFrame::MyFrame(const wxString& title, MyApp* /* app */)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX),
-      m_app(app),
       m_panel(nullptr),
       m_toolBar(nullptr),
       m_trackChoice(nullptr),

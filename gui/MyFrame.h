@@ -151,7 +151,6 @@ private:
     // that pass them on to the frame.
     void ForwardShortcuts(wxWindow* window);
 
-    MyApp* m_app;
     wxPanel* m_panel;
     wxToolBar* m_toolBar;
     // The fields, each written through its group only: "Fichier :",
