@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    static const size_t kWindow = 16384;
+    static constexpr size_t kWindow = 16384;
     const FileHead& head;
     ByteSource& source;
     const uint64_t end;

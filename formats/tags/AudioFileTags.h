@@ -26,8 +26,8 @@ public:
     // text frames behind the head are read, at most kMaxFrameBehind bytes
     // each and kMaxBytesBehind in all; the other frames are never read.
     static void ReadLeading(const FileHead& head, TagList& tags);
-    static const uint32_t kMaxFrameBehind = 64 * 1024;
-    static const uint32_t kMaxBytesBehind = 256 * 1024;
+    static constexpr uint32_t kMaxFrameBehind = 64 * 1024;
+    static constexpr uint32_t kMaxBytesBehind = 256 * 1024;
     // The APEv2 and ID3v1 tags at the end of [start, end), keys that tags
     // already holds left out.
     static void ReadTrailing(ByteSource& source, uint64_t start, uint64_t end, TagList& tags);
