@@ -298,6 +298,9 @@ TEST_F(OggScanWindow, ALongScanMovesTheGaugeAndRunsToTheEnd)
         gaugeSeen = Gauge()->GetValue();
         cancelEnabled = CancelButton()->IsEnabled();
         openEnabled = Enabled(ID_OPEN);
+        // The row follows the scan's progress events, which a loaded
+        // machine may deliver after the gauge's first move.
+        Pump(3000, [&] { return Cell(0, 3).StartsWith(wxS("analyse")); });
         mark = Cell(0, 3);
     });
     EXPECT_GT(gaugeSeen, 0);
