@@ -141,18 +141,8 @@ TestFiles::Run RunLimited(const std::vector<std::string>& args, const Limits& li
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 _exit(127);
         }
-        unsetenv("DISPLAY");
-        for (const std::string& setting : env)
-            putenv(const_cast<char*>(setting.c_str()));
-        std::vector<std::string> copies(args);
-        copies.insert(copies.begin(), VIMETRA_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : copies)
-            argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
         alarm(limits.seconds);
-        execv(argv[0], argv.data());
-        _exit(127);
+        TestFiles::ExecProgram(args, env);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -49,18 +49,9 @@ pid_t StartOn(int pipeEnd, const std::vector<std::string>& args)
         const int null = open("/dev/null", O_WRONLY);
         if (dup2(pipeEnd, 1) < 0 || dup2(null, 2) < 0)
             _exit(127);
-        unsetenv("DISPLAY");
-        putenv(const_cast<char*>("LC_ALL=C.UTF-8"));
-        std::vector<std::string> copies(args);
-        copies.insert(copies.begin(), VIMETRA_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : copies)
-            argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
         // A hang fails the test rather than stopping the suite.
         alarm(60);
-        execv(argv[0], argv.data());
-        _exit(127);
+        TestFiles::ExecProgram(args, {"LC_ALL=C.UTF-8"});
     }
     return pid;
 }

@@ -133,19 +133,7 @@ Run RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
         dup2(errFd, 2);
         if (!workingDir.empty() && chdir(workingDir.c_str()) != 0)
             _exit(127);
-        // The command line must work without a display.
-        unsetenv("DISPLAY");
-        for (const std::string& setting : env)
-            putenv(const_cast<char*>(setting.c_str()));
-        std::vector<char*> argv;
-        std::string program = VIMETRA_PROGRAM;
-        argv.push_back(&program[0]);
-        std::vector<std::string> copies(args);
-        for (std::string& arg : copies)
-            argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(args, env);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -258,4 +246,29 @@ std::vector<std::string> TestFiles::SplitReports(std::string out)
     if (!out.empty())
         reports.push_back(out);
     return reports;
+}
+
+std::string TestFiles::CopyFixture(const std::string& fixture, const std::string& dir, const std::string& name)
+{
+    const std::string path = dir + "/" + name;
+    WriteFile(path, ReadFile(Data(fixture)));
+    return path;
+}
+
+void TestFiles::ExecProgram(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    // The command line must work without a display.
+    unsetenv("DISPLAY");
+    // putenv keeps the strings it is given: these live until the exec.
+    std::vector<std::string> settings(env);
+    for (std::string& setting : settings)
+        putenv(&setting[0]);
+    std::vector<std::string> copies(args);
+    copies.insert(copies.begin(), VIMETRA_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& arg : copies)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
 }

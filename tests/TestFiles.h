@@ -24,6 +24,8 @@ constexpr uint64_t kHeadAndTailBytes = FileHead::kProbeLength + BlockCache::kBlo
 std::string Data(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// A copy of a committed fixture as dir/name; its path.
+std::string CopyFixture(const std::string& fixture, const std::string& dir, const std::string& name);
 // A fresh, empty scratch directory for one test. Every scratch directory
 // of a test process is removed when the process ends.
 std::string TempDir();
@@ -134,6 +136,11 @@ void ExpectSane(const CMediaInfo& info, uint64_t fileBytes, const std::string& w
 // The text reports of one run, each with the separator that ends it (the
 // last one may have none).
 std::vector<std::string> SplitReports(std::string out);
+
+// In a child process: the environment's settings ("NAME=value") put in
+// place without a display, then the vimetra program run with args; never
+// returns (status 127 when the program cannot be started).
+[[noreturn]] void ExecProgram(const std::vector<std::string>& args, const std::vector<std::string>& env);
 
 struct Run
 {

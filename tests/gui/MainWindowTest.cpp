@@ -68,14 +68,6 @@ struct Shown
     int occurrence;
     const char* text;
 };
-
-std::string Copy(const std::string& fixture, const std::string& dir, const std::string& name)
-{
-    const std::string path = dir + "/" + name;
-    TestFiles::WriteFile(path, TestFiles::ReadFile(TestFiles::Data(fixture)));
-    return path;
-}
-
 }
 
 class MainWindow : public WindowFixture
@@ -234,7 +226,7 @@ TEST_F(MainWindow, OpensAnAviFileThroughTheDialogAndShowsEveryField)
 {
     // A copy under a short path, which the field shows whole wherever the
     // sources are checked out.
-    const std::string path = Copy("avi/xvid-mp3.avi", TestFiles::TempDir(), "xvid-mp3.avi");
+    const std::string path = TestFiles::CopyFixture("avi/xvid-mp3.avi", TestFiles::TempDir(), "xvid-mp3.avi");
     OpenThroughDialog(path);
 
     EXPECT_EQ(wxS("Vimetra : xvid-mp3.avi"), frame->GetTitle());
@@ -351,7 +343,7 @@ TEST_F(MainWindow, NumbersKeepTheFullStopAndSizesStayRightBeyondFourGigabytes)
     };
     for (const Case& c : cases)
     {
-        const std::string path = Copy(c.fixture, dir, c.name);
+        const std::string path = TestFiles::CopyFixture(c.fixture, dir, c.name);
         ASSERT_EQ(0, truncate(path.c_str(), c.length));
         Drop({path});
         EXPECT_EQ(wxString::FromAscii(c.size), Text(wxS("Taille :"))) << c.name;
@@ -368,7 +360,7 @@ TEST_F(MainWindow, NumbersKeepTheFullStopAndSizesStayRightBeyondFourGigabytes)
 TEST_F(MainWindow, TitleShowsTheFullNameAndTheFieldTheFullPath)
 {
     const std::string dir = TestFiles::TempDir();
-    const std::string path = Copy("avi/xvid-mp3.avi", dir, "a.b.avi");
+    const std::string path = TestFiles::CopyFixture("avi/xvid-mp3.avi", dir, "a.b.avi");
     Drop({path});
     EXPECT_EQ(wxS("Vimetra : a.b.avi"), frame->GetTitle());
     EXPECT_EQ(Path(path), Text(wxS("Fichier :")));
@@ -377,7 +369,7 @@ TEST_F(MainWindow, TitleShowsTheFullNameAndTheFieldTheFullPath)
 
     // A name that is not UTF-8 (Latin-1 "é") shows the replacement
     // character, not a character that no font has.
-    const std::string latin1 = Copy("avi/xvid-mp3.avi", dir, "caf\xe9.avi");
+    const std::string latin1 = TestFiles::CopyFixture("avi/xvid-mp3.avi", dir, "caf\xe9.avi");
     Drop({latin1});
     EXPECT_EQ(wxS("Vimetra : caf\uFFFD.avi"), frame->GetTitle());
     EXPECT_TRUE(Text(wxS("Fichier :")).EndsWith(wxS("/caf\uFFFD.avi")));
@@ -391,7 +383,7 @@ TEST_F(MainWindow, TitleShowsTheFullNameAndTheFieldTheFullPath)
         deep += folder;
         ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
     }
-    const std::string far = Copy("avi/xvid-mp3.avi", deep, "plage.avi");
+    const std::string far = TestFiles::CopyFixture("avi/xvid-mp3.avi", deep, "plage.avi");
     Drop({far});
     wxTextCtrl* field = Field(wxS("Fichier :"));
     const wxString shown = field->GetValue();
@@ -544,7 +536,7 @@ TEST_F(MainWindow, SavesTheReportOfTheFilterChosenWhateverTheName)
         << "run the window tests in fr_FR.UTF-8, not " << ctype;
     const std::string mediaDir = TestFiles::TempDir() + "/Vidéos d'été";
     ASSERT_EQ(0, mkdir(mediaDir.c_str(), 0700));
-    const std::string media = Copy("avi/huffyuv-2audio.avi", mediaDir, "Ça tourne.avi");
+    const std::string media = TestFiles::CopyFixture("avi/huffyuv-2audio.avi", mediaDir, "Ça tourne.avi");
     Drop({media});
     ASSERT_EQ(wxS("Vimetra : Ça tourne.avi"), frame->GetTitle());
 

@@ -26,16 +26,6 @@
 #include "tests/TestFiles.h"
 #include "tests/gui/WindowFixture.h"
 
-namespace
-{
-std::string Copy(const std::string& fixture, const std::string& dir, const std::string& name)
-{
-    const std::string path = dir + "/" + name;
-    TestFiles::WriteFile(path, TestFiles::ReadFile(TestFiles::Data(fixture)));
-    return path;
-}
-}
-
 class WindowFaults : public WindowFixture
 {
 protected:
@@ -119,7 +109,7 @@ TEST_F(WindowFaults, ShortcutsWorkAfterATrackIsPickedWithTheMouseAndAnotherFileO
 // 2. The XML filter chosen over the proposed "film.txt" writes film.xml.
 TEST_F(WindowFaults, TheSavedNameTakesTheExtensionOfTheFilterChosen)
 {
-    Drop({Copy("avi/xvid-mp3.avi", dir, "film.avi")});
+    Drop({TestFiles::CopyFixture("avi/xvid-mp3.avi", dir, "film.avi")});
     const std::string xml = TestFiles::RunProgram({"-x", dir + "/film.avi"}).out;
     wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
                       EXPECT_EQ(wxS("film.txt"), dialog->GetFilename());
@@ -140,7 +130,7 @@ TEST_F(WindowFaults, CopyingAShortenedFieldCopiesItsWholeText)
         deep += folder;
         ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
     }
-    const std::string far = Copy("avi/xvid-mp3.avi", deep, "plage.avi");
+    const std::string far = TestFiles::CopyFixture("avi/xvid-mp3.avi", deep, "plage.avi");
     Drop({far});
     wxTextCtrl* field = Field(wxS("Fichier :"));
     ASSERT_TRUE(field->GetValue().Contains(wxS("\u2026"))) << "the path should not fit";
@@ -170,7 +160,7 @@ TEST_F(WindowFaults, CopyingAShortenedFieldCopiesItsWholeText)
 // 5. The save dialog starts in the folder of the file, however it was opened.
 TEST_F(WindowFaults, TheSaveDialogStartsBesideTheFile)
 {
-    const std::string media = Copy("avi/rawvideo.avi", dir, "clip.avi");
+    const std::string media = TestFiles::CopyFixture("avi/rawvideo.avi", dir, "clip.avi");
     Drop({media});
     wxString folder;
     wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
@@ -184,7 +174,7 @@ TEST_F(WindowFaults, TheSaveDialogStartsBesideTheFile)
 // without retyping, the report is written beside the file.
 TEST_F(WindowFaults, ANameThatIsNotUtf8IsProposedInAFormGtkTakes)
 {
-    Drop({Copy("avi/xvid-mp3.avi", dir, "caf\xe9.avi")});
+    Drop({TestFiles::CopyFixture("avi/xvid-mp3.avi", dir, "caf\xe9.avi")});
     wxString proposed;
     wxString path;
     wxTEST_DIALOG(Command(ID_SAVE), Answer<wxFileDialog>([&](wxFileDialog* dialog) {
