@@ -68,11 +68,7 @@ std::vector<unsigned char> FramesBehindTheHead(const FileHead& head, uint64_t at
     const size_t headerSize = Id3v2Frames::HeaderSize(version);
     uint64_t frame = Id3v2Tag::kHeaderSize;
     if ((tag[5] & 0x40) != 0 && version >= 3 && present >= Id3v2Tag::kHeaderSize + 4)
-    {
-        const unsigned char* e = tag + Id3v2Tag::kHeaderSize;
-        frame += version == 3 ? (uint64_t(e[0]) << 24 | e[1] << 16 | e[2] << 8 | e[3]) + 4
-                              : uint64_t(e[0]) << 21 | e[1] << 14 | e[2] << 7 | e[3];
-    }
+        frame += Id3v2Frames::ExtendedHeaderSize(version, tag + Id3v2Tag::kHeaderSize);
     SourceWindow window(head, at + length);
     if (frame > present)
         return copy;

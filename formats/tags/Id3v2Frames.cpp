@@ -160,6 +160,11 @@ private:
 };
 }
 
+uint64_t Id3v2Frames::ExtendedHeaderSize(unsigned version, const unsigned char* body)
+{
+    return version == 3 ? uint64_t(ByteOrder::Be32(body)) + 4 : SyncSafe(body);
+}
+
 bool Id3v2Frames::ReadFrameHeader(const unsigned char* h, unsigned version, FrameHeader& frame)
 {
     const size_t idSize = version == 2 ? 3 : 4;
@@ -208,10 +213,9 @@ bool Id3v2Frames::Parse(const unsigned char* bytes, size_t size, TagList& tags)
     size_t at = 0;
     if ((flags & 0x40) != 0 && version >= 3)
     {
-        // 2.3: the size leaves out its own 4 bytes; 2.4: it counts them.
         if (bodySize < 4)
             return true;
-        const uint64_t extended = version == 3 ? uint64_t(ByteOrder::Be32(body)) + 4 : SyncSafe(body);
+        const uint64_t extended = ExtendedHeaderSize(version, body);
         if (extended > bodySize)
             return true;
         at = static_cast<size_t>(extended);

@@ -41,6 +41,10 @@ public:
         uint64_t size = 0;  // of the data behind the header
         bool read = false;  // a text or comment frame, which Parse reads
     };
+    // The bytes of the extended header at the start of a body of version
+    // 3 or 4 (2.3: its size leaves out its own 4 bytes; 2.4: it counts
+    // them), read from its first 4 bytes.
+    static uint64_t ExtendedHeaderSize(unsigned version, const unsigned char* body);
     // 6 bytes for version 2, 10 for 3 and 4.
     static size_t HeaderSize(unsigned version) { return version == 2 ? 6 : 10; }
     // The header at h (HeaderSize bytes); false when the bytes are no frame
